@@ -1,6 +1,6 @@
 #include "bounds.hpp"
 
-#include <cstddef>
+#include <stddef.h>
 
 namespace quorvel {
 
@@ -26,7 +26,7 @@ char ascii_upper(char c) {
 
 struct qualifier_prefix {
     const char* text;
-    std::size_t length;
+    size_t length;
     day_qualifier kind;
 };
 
@@ -61,7 +61,7 @@ bool read_in_range(const char*& text, int low, int high, int& value) {
 
 // Reads the number(s) after a prefix into the bound's day fields; the
 // record counts months from 0, people from 1.
-bool read_qualifier_fields(const char* text, day_qualifier kind, std::tm& bound) {
+bool read_qualifier_fields(const char* text, day_qualifier kind, tm& bound) {
     int first = 0;
     int second = 0;
     switch (kind) {
@@ -113,7 +113,7 @@ bool read_number(const char*& text, int& value) {
     return true;
 }
 
-bool parse_time_of_day(const char* text, std::tm& bound) {
+bool parse_time_of_day(const char* text, tm& bound) {
     if (text == nullptr)
         return false;
     int hour = 0;
@@ -131,7 +131,7 @@ bool parse_time_of_day(const char* text, std::tm& bound) {
 }
 
 qualifier_parse parse_day_qualifier(const char* text, bound_role role, day_qualifier& kind,
-                                    std::tm& bound) {
+                                    tm& bound) {
     if (text == nullptr)
         return qualifier_parse::no_qualifier;
     const qualifier_prefix* prefix = find_qualifier_prefix(text);

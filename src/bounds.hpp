@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ctime>
+#include <time.h>
 
 namespace quorvel {
 
@@ -19,11 +19,11 @@ bool read_number(const char*& text, int& value);
 
 // Reads "H:M" into tm_hour and tm_min. True only when both numbers are read,
 // the colon follows the hour immediately, and the values are a real time.
-bool parse_time_of_day(const char* text, std::tm& bound);
+bool parse_time_of_day(const char* text, tm& bound);
 
 // Recognises "DOW:", "D:" or "MD:" (ASCII case folded). A start qualifier sets
 // `kind`; an end qualifier must match it. Fills the bound's day fields.
 qualifier_parse parse_day_qualifier(const char* text, bound_role role, day_qualifier& kind,
-                                    std::tm& bound);
+                                    tm& bound);
 
 } // namespace quorvel

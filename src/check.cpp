@@ -2,18 +2,18 @@
 
 #include "version.hpp"
 
-#include <cstring>
+#include <string.h>
 
 namespace quorvel {
 
 void output_text::append(const char* text) {
-    append(text, std::strlen(text));
+    append(text, strlen(text));
 }
 
-void output_text::append(const char* text, std::size_t length) {
-    const std::size_t room = capacity - size_;
-    const std::size_t taken = length < room ? length : room;
-    std::memcpy(bytes_ + size_, text, taken);
+void output_text::append(const char* text, size_t length) {
+    const size_t room = capacity - size_;
+    const size_t taken = length < room ? length : room;
+    memcpy(bytes_ + size_, text, taken);
     size_ += taken;
 }
 
@@ -36,10 +36,10 @@ void append_two_digits(output_text& out, int value) {
         *--first = '-';
     else if (end - first < 2)
         *--first = '0';
-    out.append(first, static_cast<std::size_t>(end - first));
+    out.append(first, static_cast<size_t>(end - first));
 }
 
-void append_clock(output_text& out, const char* label, const std::tm& time) {
+void append_clock(output_text& out, const char* label, const tm& time) {
     out.append(label);
     out.append("(");
     append_two_digits(out, time.tm_hour);
@@ -50,7 +50,7 @@ void append_clock(output_text& out, const char* label, const std::tm& time) {
 
 // Consumes one bound: an optional day qualifier, then its time of day.
 bool take_bound(int argc, const char* const* argv, int& cursor, bound_role role,
-                day_qualifier& kind, std::tm& bound, bool& qualified) {
+                day_qualifier& kind, tm& bound, bool& qualified) {
     if (cursor >= argc)
         return false;
     const qualifier_parse qualifier = parse_day_qualifier(argv[cursor], role, kind, bound);
@@ -82,8 +82,8 @@ void print_usage(output_text& out) {
                "Documentation and bug reports: see the README that comes with quorvel.\n");
 }
 
-void print_report(output_text& out, const std::tm& now, check_result verdict,
-                  const std::tm& start_time, const std::tm& end_time) {
+void print_report(output_text& out, const tm& now, check_result verdict, const tm& start_time,
+                  const tm& end_time) {
     append_clock(out, "Now", now);
     out.append(verdict == check_result::between ? " is " : " is not ");
     out.append("between ");
@@ -93,7 +93,7 @@ void print_report(output_text& out, const std::tm& now, check_result verdict,
     out.append(".\n");
 }
 
-check_result check_window(int argc, const char* const* argv, const std::tm* now, output_text& out) {
+check_result check_window(int argc, const char* const* argv, const tm* now, output_text& out) {
     if (now == nullptr || argc < 3)
         return reject(out);
     int cursor = 1;

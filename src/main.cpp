@@ -1,12 +1,12 @@
 #include "check.hpp"
 #include "platform.hpp"
 
-#include <ctime>
+#include <time.h>
 
 int main(int argc, char* argv[]) {
     quorvel::platform::prepare_output();
 
-    std::tm now{};
+    tm now{};
     const bool have_now = quorvel::platform::read_local_time(now);
 
     quorvel::output_text out;

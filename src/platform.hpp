@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
-#include <ctime>
+#include <stddef.h>
+#include <time.h>
 
 // Everything that differs between POSIX and Windows lives behind these calls.
 namespace quorvel::platform {
@@ -12,9 +12,9 @@ void prepare_output();
 
 // One snapshot of the clock as local wall-clock time, with the system's time
 // zone and daylight-saving rules. False when the clock or the conversion fails.
-bool read_local_time(std::tm& now);
+bool read_local_time(tm& now);
 
 // Writes to standard output (text mode) and flushes; failures are ignored.
-void write_stdout(const char* bytes, std::size_t size);
+void write_stdout(const char* bytes, size_t size);
 
 } // namespace quorvel::platform

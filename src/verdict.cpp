@@ -6,7 +6,7 @@ namespace {
 
 // 64-bit so that any snapshot a caller hands in, in range or not, compares
 // without overflow.
-long long minute_of_day(const std::tm& time) {
+long long minute_of_day(const tm& time) {
     return static_cast<long long>(time.tm_hour) * 60 + time.tm_min;
 }
 
@@ -39,13 +39,13 @@ int days_in_month(int month, long long year) {
     return month == 1 && is_leap_year(year) ? 29 : lengths[month];
 }
 
-calendar_day day_of(const std::tm& time) {
+calendar_day day_of(const tm& time) {
     return {time.tm_wday, time.tm_mday, time.tm_mon};
 }
 
 // The calendar day before `time`'s date: month lengths and leap years count,
 // so a day after a daylight-saving change is found as reliably as any other.
-calendar_day day_before(const std::tm& time) {
+calendar_day day_before(const tm& time) {
     const int week_day = positive_modulo(time.tm_wday - 1, 7);
     if (time.tm_mday > 1)
         return {week_day, time.tm_mday - 1, time.tm_mon};
@@ -55,7 +55,7 @@ calendar_day day_before(const std::tm& time) {
     return {week_day, days_in_month(previous, year), previous};
 }
 
-bool is_qualified_day(const calendar_day& day, day_qualifier kind, const std::tm& bound) {
+bool is_qualified_day(const calendar_day& day, day_qualifier kind, const tm& bound) {
     switch (kind) {
     case day_qualifier::day_of_week:
         return day.week_day == bound.tm_wday;
@@ -71,7 +71,7 @@ bool is_qualified_day(const calendar_day& day, day_qualifier kind, const std::tm
 
 // Where a moment lies in the window's cycle: its day first, then its minute.
 // A day field below 32 and a minute below 1440 keep the order lexicographic.
-long long cycle_position(const std::tm& time, day_qualifier kind) {
+long long cycle_position(const tm& time, day_qualifier kind) {
     long long day = 0;
     switch (kind) {
     case day_qualifier::day_of_week:
@@ -89,7 +89,7 @@ long long cycle_position(const std::tm& time, day_qualifier kind) {
     return day * 1440 + minute_of_day(time);
 }
 
-bool in_start_day_window(const std::tm& now, const window& bounds) {
+bool in_start_day_window(const tm& now, const window& bounds) {
     const long long start = minute_of_day(bounds.start_time);
     const long long end = minute_of_day(bounds.end_time);
     const long long at = minute_of_day(now);
@@ -109,13 +109,12 @@ check_result verdict_of(bool inside) {
 
 } // namespace
 
-check_result is_now_between(const std::tm& now, const std::tm& start_time,
-                            const std::tm& end_time) {
+check_result is_now_between(const tm& now, const tm& start_time, const tm& end_time) {
     return verdict_of(
         in_cyclic_window(minute_of_day(now), minute_of_day(start_time), minute_of_day(end_time)));
 }
 
-check_result window_verdict(const std::tm& now, const window& bounds) {
+check_result window_verdict(const tm& now, const window& bounds) {
     if (bounds.kind == day_qualifier::none)
         return is_now_between(now, bounds.start_time, bounds.end_time);
     if (!bounds.end_qualified)

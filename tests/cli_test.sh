@@ -61,6 +61,12 @@ expect 0 "$(line 17:00 'not ' 08:00 17:00)" "end minute is outside"
 at "$(epoch '2026-06-15 23:15:00Z')" UTC 22:00 06:00
 expect 1 "$(line 23:15 '' 22:00 06:00)" "night window"
 
+# The second before the epoch is a real moment, although time() would give
+# it as -1, its failure value. faketime takes it as a date, not as -1.
+TZ=UTC faketime -f '@1969-12-31 23:59:59' "$quorvel" 23:00 00:00 >"$work/out" 2>"$work/err"
+echo $? >"$work/status"
+expect 1 "$(line 23:59 '' 23:00 00:00)" "1969-12-31 23:59:59 UTC"
+
 # Rejected arguments: the usage block, and -1 as a POSIX caller sees it.
 for args in "" "08:00" "08:00 25:00" "DOW:1 08:00"; do
     # shellcheck disable=SC2086
