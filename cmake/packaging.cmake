@@ -41,7 +41,7 @@ endif()
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
-if(BUILD_TESTING AND UNIX AND NOT APPLE)
+if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME packages COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh"
                                    "${PROJECT_BINARY_DIR}" "${CMAKE_CPACK_COMMAND}")
     set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77)

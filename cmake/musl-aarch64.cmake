@@ -1,0 +1,3 @@
+# Static aarch64 Linux executable against musl; see musl.cmake.
+set(QUORVEL_MUSL_ARCH aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
