@@ -1,7 +1,21 @@
-# Windows only: the UTF-16 entry point.
+# Windows only: the UTF-16 entry point, the version information Explorer and
+# PowerShell show, and the manifest.
 
 if(MINGW)
     # wmain, entered through the C runtime's wide start-up code, which splits
     # the command line as its narrow one always did.
     target_link_options(quorvel PRIVATE -municode)
+    # No link time in the PE header: one commit gives the same bytes anywhere.
+    target_link_options(quorvel PRIVATE -Wl,--no-insert-timestamp)
+elseif(MSVC)
+    # The manifest comes from quorvel.rc; the linker must not add a second one.
+    target_link_options(quorvel PRIVATE /MANIFEST:NO)
 endif()
+
+set(QUORVEL_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/quorvel.manifest")
+configure_file(quorvel.manifest.in "${QUORVEL_MANIFEST}" @ONLY)
+configure_file(quorvel.rc.in "${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc" @ONLY)
+target_sources(quorvel PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc")
+# The resource compiler embeds the manifest's bytes at build time.
+set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc" PROPERTIES OBJECT_DEPENDS
+                                                                              "${QUORVEL_MANIFEST}")
