@@ -11,11 +11,12 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads one or two digits no greater than `limit`; advances `text` past them.
-bool read_field(const char*& text, int limit) {
+// Reads one or two digits no greater than `limit` into `value`; advances
+// `text` past them.
+bool read_field(const char*& text, int limit, int& value) {
     if (!is_digit(*text))
         return false;
-    int value = *text++ - '0';
+    value = *text++ - '0';
     if (is_digit(*text))
         value = value * 10 + (*text++ - '0');
     return value <= limit;
@@ -31,11 +32,15 @@ bool is_crt_time_zone(const char* tz) {
     const char* rest = tz + 3;
     if (*rest == '+' || *rest == '-')
         ++rest;
-    if (!read_field(rest, 99))
+    // At most 24 hours, as POSIX has it: beyond, the runtime would still
+    // count the hours, where other C libraries give up or cut the offset.
+    int hours = 0;
+    if (!read_field(rest, 24, hours))
         return false;
     for (int field = 0; field < 2 && *rest == ':'; ++field) {
         ++rest;
-        if (!read_field(rest, 59))
+        int value = 0;
+        if (!read_field(rest, hours == 24 ? 0 : 59, value))
             return false;
     }
     if (*rest == '\0')

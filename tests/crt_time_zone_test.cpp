@@ -10,9 +10,9 @@ namespace {
 
 TEST(is_crt_time_zone, accepts_the_runtimes_own_form) {
     const std::vector<std::string> accepted = {
-        "IST-5:30",  "XXX-5:30:15", "XXX+5:30:15", "XXX+12:00:00", "XXX-0:00:05",
-        "UTC0",      "EST5",        "EST5EDT",     "PST8PDT",      "abc-1:2:3",
-        "IST-05:30", "XXX99",       "XXX-5:30EDT", "EST5EDTX",
+        "IST-5:30", "XXX-5:30:15", "XXX+5:30:15",  "XXX+12:00:00", "XXX-0:00:05", "UTC0",
+        "EST5",     "EST5EDT",     "PST8PDT",      "abc-1:2:3",    "IST-05:30",   "XXX-5:30EDT",
+        "EST5EDTX", "XXX-24",      "XXX+24:00:00", "XXX-23:59:59",
     };
     for (const auto& tz : accepted)
         EXPECT_TRUE(is_crt_time_zone(tz.c_str())) << tz;
@@ -31,6 +31,8 @@ TEST(is_crt_time_zone, rejects_what_the_runtime_would_misread) {
         "XXX", "XXX-", "XXX+-5", "XXX--5", "XXX-123", "XXX-5:", "XXX-5:3:", "XXX-5:60",
         "XXX-5:30:60", "XXX-5:30:15:00", "XXX-5:123", "XXX 5", "XXX- 5", "XX1-5", "1XX-5", "XXX-5 ",
         "XXX-5\t", "XXX-5:30\n",
+        // Offsets beyond 24 hours, which the runtime alone would honour.
+        "XXX-25", "XXX99", "XXX-24:00:01", "XXX+24:30",
         // A daylight name of fewer than three letters.
         "EST5E", "EST5ED", "EST5ED1",
         // Non-ASCII lookalikes, in UTF-8, that a best-fit mapping would pass.
