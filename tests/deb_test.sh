@@ -103,7 +103,7 @@ check
 check
 summary=$(field Description | head -n 1)
 long=$(field Description | sed 1d)
-[ -n "$summary" ] && [ "$(printf '%s\n' "$long" | wc -l)" -ge 2 ] ||
+{ [ -n "$summary" ] && [ "$(printf '%s\n' "$long" | wc -l)" -ge 2 ]; } ||
     fail "Description: $(field Description)"
 # The text comes from cmake/packaging.cmake.
 grep -qF "\"$summary\"" "$repo/CMakeLists.txt" || fail "summary not the project description: $summary"
@@ -189,7 +189,7 @@ if command -v faketime >/dev/null 2>&1; then
     check
     out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f @1796990400 "$exe" 08:00 17:00)
     status=$?
-    [ "$status" = 1 ] && [ "$out" = "Now(12:00) is between Start-Time(08:00) and End-Time(17:00)." ] ||
+    { [ "$status" = 1 ] && [ "$out" = "Now(12:00) is between Start-Time(08:00) and End-Time(17:00)." ]; } ||
         fail "at 12:00 UTC, quorvel 08:00 17:00: status $status, $out"
 fi
 

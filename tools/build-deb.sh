@@ -41,25 +41,26 @@ build=${QUORVEL_DEB_BUILD_DIR:-$repo/build/deb}
 mkdir -p "$build"
 build=$(cd "$build" && pwd -P)
 
+# Only the repository's own history counts, not that of a checkout that
+# happens to hold an unpacked source tree.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -e "$repo/.git" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
+fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) ||
-        SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
 
 # Debian's flags with every hardening feature: PIE, stack protector,
 # _FORTIFY_SOURCE, RELRO and BIND_NOW. dpkg-buildflags maps the current
-# folder to "." in file names; the maps below make sure of it, and of the
-# build folder when that lies elsewhere, so no path of this machine lands in
-# the executable. --as-needed keeps libraries the program does not call
-# (the C++ runtime) out of its dependencies.
+# folder to "." in file names; the maps below make sure of it and give the
+# build folder one name wherever it is (the last matching map wins), so no
+# path of this machine lands in the executable, not even through its build
+# ID. --as-needed keeps libraries the program does not call (the C++
+# runtime) out of its dependencies.
 cd "$repo"
 buildflag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-prefix_maps="-ffile-prefix-map=$repo=."
-case $build/ in
-"$repo"/*) ;;
-*) prefix_maps="$prefix_maps -ffile-prefix-map=$build=build" ;;
-esac
+prefix_maps="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build=./build/deb"
 cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS) $prefix_maps"
 ldflags="$(buildflag LDFLAGS) -Wl,--as-needed"
 
