@@ -17,17 +17,19 @@ skip() {
     exit 77
 }
 
-for tool in git tar cmake dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-deb objdump strip; do
+for tool in tar cmake dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-deb objdump strip; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
-git -C "$repo" rev-parse --git-dir >/dev/null 2>&1 || skip "not a git checkout: no file list to copy"
-
-# The sources as they are now, committed or not, without build trees.
+# The sources as they are now, committed or not, without build trees: the
+# files git knows or would add, or, outside a git checkout, all but build/.
 copy() {
     mkdir -p "$1"
-    git -C "$repo" ls-files -z --cached --others --exclude-standard |
-        (cd "$repo" && tar --null --files-from=- --create --file=-) |
-        tar --extract --file=- --directory="$1"
+    if [ -e "$repo/.git" ] && command -v git >/dev/null 2>&1; then
+        git -C "$repo" ls-files -z --cached --others --exclude-standard |
+            (cd "$repo" && tar --null --files-from=- --create --file=-)
+    else
+        tar --exclude=./build --directory="$repo" --create --file=- .
+    fi | tar --extract --file=- --directory="$1"
 }
 first=$work/a
 second=$work/a-second-clone/in/a/deeper/folder
