@@ -40,6 +40,7 @@ done
 version=$(dpkg-parsechangelog -l "$repo/packaging/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 epoch=
+maintainer=
 if [ $# -ge 1 ]; then
     deb=$1
     [ -f "$deb" ] || { echo "no such package: $deb"; exit 1; }
@@ -49,7 +50,9 @@ else
     done
     # A fixed moment, so the test also sees that every time in the package is it.
     epoch=1796990400
-    if ! SOURCE_DATE_EPOCH=$epoch "$repo/tools/build-deb.sh" "$work/out" >"$work/build.log" 2>&1; then
+    # And a maintainer of its own, to see that it reaches the package.
+    maintainer="Test Packager <packager@example.net>"
+    if ! SOURCE_DATE_EPOCH=$epoch QUORVEL_PACKAGE_MAINTAINER=$maintainer "$repo/tools/build-deb.sh" "$work/out" >"$work/build.log" 2>&1; then
         cat "$work/build.log"
         echo "FAIL: tools/build-deb.sh"
         exit 1
@@ -93,6 +96,9 @@ check
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), wanted $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture), wanted $arch"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+if [ -n "$maintainer" ]; then
+    [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer), wanted $maintainer"
+fi
 [[ "$(field Installed-Size)" =~ ^[1-9][0-9]*$ ]] || fail "Installed-Size: $(field Installed-Size)"
 [[ "$(field Depends)" =~ (^|, )libc6( \(>= [0-9.]+\))?(,|$) ]] || fail "Depends: $(field Depends)"
 [[ "$(field Depends)" == *libstdc++* ]] && fail "Depends on the C++ runtime: $(field Depends)"

@@ -25,7 +25,8 @@ fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
 changelog=$repo/packaging/debian/changelog
-maintainer=${QUORVEL_PACKAGE_MAINTAINER:-The Quorvel developers <quorvel@example.org>}
+upstream="The Quorvel developers <quorvel@example.org>"
+maintainer=${QUORVEL_PACKAGE_MAINTAINER:-$upstream}
 
 for tool in cmake dpkg dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog \
     dpkg-deb objdump strip gzip md5sum; do
@@ -103,7 +104,7 @@ rm "$doc/LICENSE"
 {
     echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
     echo "Upstream-Name: quorvel"
-    echo "Upstream-Contact: $maintainer"
+    echo "Upstream-Contact: $upstream"
     echo
     echo "Files: *"
     sed -n 's/^Copyright (c) /Copyright: /p' "$repo/LICENSE"
