@@ -103,7 +103,7 @@ stage "$name" "$builds/windows/src/quorvel.exe" "$builds/windows/docs/quorvel.tx
 chmod 0755 "$builds/stage/$name/quorvel.exe"
 zipball "$name"
 
-bash "$root/tools/build-deb.sh" "$dist" >"$builds/deb.log" 2>&1 || {
+QUORVEL_DEB_BUILD_DIR=$builds/deb bash "$root/tools/build-deb.sh" "$dist" >"$builds/deb.log" 2>&1 || {
     cat "$builds/deb.log"
     echo "building the .deb failed"
     exit 1
