@@ -20,7 +20,7 @@ fail() {
 
 check() { checks=$((checks + 1)); }
 
-for tool in tar unzip sha256sum readelf od; do
+for tool in tar unzip sha256sum readelf od dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "$tool is not installed"
         exit 1
@@ -91,9 +91,23 @@ runs() {
     [ "$status" = 255 ] && grep -qx "quorvel version $version" "$work/out" ||
         fail "$* (no arguments): status $status, output $(cat "$work/out")"
 }
-[ "$(uname -m)" = x86_64 ] && runs "$work/${linux[0]}/quorvel"
+# Each Linux executable shipped is also run at chosen times of day; the
+# Windows one is the windows preset's, byte for byte, and tested there.
+# whole EXE...: both of the above for one executable.
+whole() {
+    runs "$@"
+    check
+    bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
+        fail "wallclock test of $*: $(cat "$work/wallclock.log")"
+}
+mkdir "$work/deb"
+dpkg-deb -x "$dist/$deb" "$work/deb"
+if [ "$(uname -m)" = x86_64 ]; then
+    whole "$work/${linux[0]}/quorvel"
+    whole "$work/deb/usr/bin/quorvel"
+fi
 qemu=$(command -v qemu-aarch64 || command -v qemu-aarch64-static || true)
-[ -n "$qemu" ] && runs "$qemu" "$work/${linux[1]}/quorvel"
+[ -n "$qemu" ] && whole "$qemu" "$work/${linux[1]}/quorvel"
 
 check
 entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" quorvel.exe quorvel.txt
