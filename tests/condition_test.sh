@@ -9,26 +9,9 @@ set -u
 
 quorvel=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-if ! command -v faketime >/dev/null 2>&1; then
-    echo "faketime is not installed (Debian package: faketime)"
-    # Skipped on a developer machine without it; CI must have it.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-fi
-
-# As in cli_test.sh: a sanitized build under libfaketime deadlocks unless its
-# allocator never reads the clock.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
+need_faketime
 
 # The documented unit line, as systemd hands it to /bin/sh: the text of the
 # single-quoted -c argument, with $$ read as $. The manual page's roff
@@ -115,5 +98,4 @@ QUORVEL=$work/missing sh "$repo/tools/quorvel-condition" 12:00 12:00 >/dev/null 
 got=$?
 [ "$got" = 255 ] || fail "wrapper without a quorvel executable: status $got, wanted 255"
 
-echo "${#ways[@]} ways, $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "${#ways[@]} ways"

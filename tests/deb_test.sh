@@ -10,26 +10,7 @@
 set -u
 
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-
-skip() {
-    echo "$*"
-    # Skipped on a developer machine without the tools; CI must have them.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-check() {
-    checks=$((checks + 1))
-}
+. "$(dirname "$0")/lib.sh"
 
 for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"
@@ -213,5 +194,4 @@ else
     [ "${CI:-}" = true ] && fail "lintian is needed in CI"
 fi
 
-echo "$(basename "$deb"): $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(basename "$deb")"

@@ -8,17 +8,7 @@ set -u
 
 dist=$(cd "$1" && pwd) || exit 1
 version=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-check() { checks=$((checks + 1)); }
+. "$(dirname "$0")/lib.sh"
 
 for tool in tar unzip sha256sum readelf od dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -123,5 +113,4 @@ text=$work/$windows/quorvel.txt
     fail "$windows: the manual page is not CR LF text"
 grep -q "quorvel $version" "$text" || fail "$windows: the manual page does not name version $version"
 
-echo "dist/: $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish dist/

@@ -10,26 +10,9 @@ set -u
 quorvel=$1
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
 docs=("$repo/README.md" "$repo/docs/quorvel.1.in")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
-if ! command -v faketime >/dev/null 2>&1; then
-    echo "faketime is not installed (Debian package: faketime)"
-    # Skipped on a developer machine without it; CI must have it.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-fi
-
-# As in cli_test.sh: a sanitized build under libfaketime deadlocks unless its
-# allocator never reads the clock.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+need_faketime
 
 # The documented windows: the arguments, then moments (UTC) with the status
 # each must give, 1 inside and 0 outside. The moments follow the words of
@@ -112,5 +95,4 @@ while IFS='|' read -r args moments; do
     done
 done <<<"$table"
 
-echo "$(wc -l <"$work/documented") documented windows, $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(wc -l <"$work/documented") documented windows"

@@ -8,26 +8,7 @@ set -u
 
 build=$(cd "$1" && pwd) || exit 1
 cpack=${2:-cpack}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-
-skip() {
-    echo "$*"
-    # Skipped on a developer machine without the tools; CI must have them.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-check() {
-    checks=$((checks + 1))
-}
+. "$(dirname "$0")/lib.sh"
 
 for tool in "$cpack" tar readelf; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
@@ -106,5 +87,4 @@ grep -qx "quorvel version $version" "$work/usage.txt" || fail "usage block: $(ca
 grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$pkg/share/man/man1/quorvel.1" ||
     fail "manual page title: $(grep '^\.TH' "$pkg/share/man/man1/quorvel.1")"
 
-echo "$(basename "$tgz"): $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(basename "$tgz")"

@@ -8,21 +8,9 @@ set -u
 exe=$1
 source_dir=$2
 binary_dir=$3
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
-command -v readelf >/dev/null 2>&1 || {
-    echo "readelf is not installed (Debian package: binutils)"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-check() { checks=$((checks + 1)); }
+need "Debian package: binutils" readelf
 
 headers=$(readelf -W -l "$exe")
 sections=$(readelf -W -S "$exe")
@@ -42,5 +30,4 @@ for dir in "$source_dir" "$binary_dir"; do
     grep -qaF "$dir" "$exe" && fail "contains the path $dir"
 done
 
-echo "$(basename "$exe"): $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(basename "$exe")"
