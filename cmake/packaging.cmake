@@ -18,6 +18,18 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
+# Named for the target as the release archives are (quorvel-1.0.0-linux-arm64):
+# the system in lower case, and one name per architecture whatever the
+# toolchain calls it.
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" quorvel_package_system)
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" quorvel_package_arch)
+if(quorvel_package_arch MATCHES "^(aarch64|arm64)$")
+    set(quorvel_package_arch arm64)
+elseif(quorvel_package_arch MATCHES "^(amd64|x64|x86_64)$")
+    set(quorvel_package_arch x86_64)
+endif()
+set(CPACK_SYSTEM_NAME "${quorvel_package_system}-${quorvel_package_arch}")
+
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
 else()
