@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# Start-up cost of one whole quorvel run, which is all a scheduler pays for:
-#   - wall time with hyperfine, in one run against /bin/true (the floor for
-#     any process) and `date +%H:%M` (what a script would call instead);
+# Start-up cost of one whole quorvel run, which is all a scheduler pays for,
+# in a cron-like environment (env -i with HOME, LOGNAME, PATH, SHELL, and TZ
+# when it is set here):
+#   - median wall time with hyperfine, in one run with the floor (a static
+#     executable with no C library that only makes the exit system call: no
+#     process can cost less) and /bin/true;
 #   - instructions executed, from _start to exit, under callgrind;
-#   - peak resident memory, with GNU time, against /bin/true.
-# A measurement, not a test: it prints figures and the goals beside them and
-# exits 0 whatever they are.
+#   - the executable's size;
+#   - peak resident memory with GNU time, against /bin/true.
+# A measurement, not a test: it prints the figures it judges by, the goals
+# beside them, and exits 0 whatever they are.
 #
 # Usage: bench/startup.sh [path/to/quorvel]
-# Without a path it builds the release preset (static) and measures that.
-# RUNS (default 2000) sets the hyperfine runs per command.
+# Without a path it builds the linux-x86_64 preset (static, musl) and
+# measures that. RUNS (default 2000) sets the hyperfine runs per command.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ge 1 ]; then
-    quorvel=$1
+    quorvel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 else
-    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
-    quorvel=$root/build/release/src/quorvel
+    (cd "$root" && cmake --preset linux-x86_64 >/dev/null && cmake --build --preset linux-x86_64 >/dev/null)
+    quorvel=$root/build/linux-x86_64/src/quorvel
 fi
 runs=${RUNS:-2000}
 
-for tool in hyperfine valgrind awk; do
+for tool in hyperfine valgrind cc awk; do
     command -v "$tool" >/dev/null 2>&1 || {
-        echo "$tool is not installed (Debian packages: hyperfine valgrind time)"
+        echo "$tool is not installed (Debian packages: hyperfine valgrind time gcc)"
         exit 1
     }
 done
@@ -35,69 +39,79 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# --- the floor ---------------------------------------------------------------
+case $(uname -m) in
+x86_64) printf '.globl _start\n_start:\n\tmov $60, %%eax\n\txor %%edi, %%edi\n\tsyscall\n' ;;
+aarch64) printf '.globl _start\n_start:\n\tmov x0, #0\n\tmov x8, #93\n\tsvc #0\n' ;;
+*)
+    echo "no floor for $(uname -m)"
+    exit 1
+    ;;
+esac >"$work/floor.S"
+cc -nostdlib -static -o "$work/floor" "$work/floor.S"
+floor=$work/floor
+
+cron=(env -i HOME=/ LOGNAME="${LOGNAME:-root}" PATH=/usr/bin:/bin SHELL=/bin/sh)
+[ -n "${TZ:-}" ] && cron+=("TZ=$TZ")
+
 # Equal bounds make the empty window: the run reads the clock and the zone,
 # and prints the report, like any other, and always exits 0.
 args=(12:00 12:00)
-echo "executable: $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
-echo "one run:    $("$quorvel" "${args[@]}")"
+echo "executable:  $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
+echo "one run:     $("${cron[@]}" "$quorvel" "${args[@]}")"
+echo "environment: ${cron[*]:2}"
 echo
 
 # --- wall time ---------------------------------------------------------------
-# -N: no intermediate shell, so each figure is the process alone.
-hyperfine -N --warmup 100 --runs "$runs" --export-csv "$work/times.csv" \
-    "$quorvel ${args[*]}" /bin/true "date +%H:%M"
-echo
+# -N: no intermediate shell, so each figure is the process alone. hyperfine's
+# own summary compares means, which a few slow outliers sway; only the
+# medians are reported and judged.
+# Its warnings about outliers, which the medians are immune to, go to a log
+# that is shown only if it fails.
+"${cron[@]}" "$(command -v hyperfine)" -N --style none --warmup 100 --runs "$runs" \
+    --export-csv "$work/times.csv" "$floor" "$quorvel ${args[*]}" /bin/true >"$work/hyperfine.log" 2>&1 ||
+    { cat "$work/hyperfine.log"; exit 1; }
 # The CSV's columns: command,mean,stddev,median,user,system,min,max (seconds).
-awk -F, 'NR > 1 { median[NR - 1] = $4 }
-    END {
-        printf "median wall time: quorvel %.1f us, /bin/true %.1f us, date %.1f us\n",
-               median[1] * 1e6, median[2] * 1e6, median[3] * 1e6
-        printf "median ratio quorvel / true: %.2f (goal: at most 1.00)\n", median[1] / median[2]
-        printf "median ratio quorvel / date: %.2f\n", median[1] / median[3]
-    }' "$work/times.csv"
-echo
+read -r floor_us quorvel_us true_us < <(awk -F, 'NR > 1 { printf "%.1f ", $4 * 1e6 } END { print "" }' "$work/times.csv")
 
 # --- instructions ------------------------------------------------------------
-# Every glibc process, static or dynamic, scans its environment at start-up
-# for tunables, some hundreds of instructions per variable: the count is
-# therefore taken in a cron-like environment, and in this shell's for scale.
-# instructions [VAR=VALUE...] -- COMMAND...: the count for COMMAND, run with
-# exactly those variables, or with this shell's environment when none are given.
 instructions() {
-    local vars=()
-    while [ "$1" != -- ]; do
-        vars+=("$1")
-        shift
-    done
-    shift
-    local launch=()
-    [ ${#vars[@]} -gt 0 ] && launch=(env -i "${vars[@]}")
-    "${launch[@]}" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" \
+    "${cron[@]}" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" \
         >/dev/null 2>&1 || true
     awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out"
 }
-cron_vars=(HOME=/ LOGNAME=root PATH=/usr/bin:/bin SHELL=/bin/sh)
-[ -n "${TZ:-}" ] && cron_vars+=("TZ=$TZ")
-echo "instructions, cron-like environment (${cron_vars[*]}):"
-echo "  quorvel:   $(instructions "${cron_vars[@]}" -- "$quorvel" "${args[@]}") (goal: at most 60000)"
-echo "  /bin/true: $(instructions "${cron_vars[@]}" -- /bin/true)"
-echo "instructions, this shell's environment ($(env | wc -l) variables):"
-echo "  quorvel:   $(instructions -- "$quorvel" "${args[@]}")"
-echo "  /bin/true: $(instructions -- /bin/true)"
-echo "where they go: valgrind --tool=callgrind --callgrind-out-file=cg.out $quorvel ${args[*]}"
-echo "               callgrind_annotate --inclusive=yes cg.out"
-echo
+report_instructions=$(instructions "$quorvel" "${args[@]}")
+qualified_instructions=$(instructions "$quorvel" DOW:1 08:00 DOW:5 17:00)
 
 # --- peak memory -------------------------------------------------------------
 # The largest maximum resident set size over a few runs, in KiB.
 peak_rss() {
     local most=0 kib
     for _ in 1 2 3 4 5 6 7 8 9 10; do
-        kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+        kib=$("${cron[@]}" /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
         [ "$kib" -gt "$most" ] && most=$kib
     done
     echo "$most"
 }
-q_rss=$(peak_rss "$quorvel" "${args[@]}")
-t_rss=$(peak_rss /bin/true)
-echo "peak resident memory: quorvel $q_rss KiB, /bin/true $t_rss KiB (goal: quorvel at most /bin/true)"
+quorvel_rss=$(peak_rss "$quorvel" "${args[@]}")
+true_rss=$(peak_rss /bin/true)
+size=$(stat -c %s "$quorvel")
+
+# --- verdicts ----------------------------------------------------------------
+awk -v q="$quorvel_us" -v f="$floor_us" -v t="$true_us" -v n="$report_instructions" \
+    -v nq="$qualified_instructions" -v s="$size" -v rq="$quorvel_rss" -v rt="$true_rss" -v runs="$runs" '
+    function met(ok) { return ok ? "met" : "NOT MET" }
+    BEGIN {
+        printf "%-30s %-32s %-22s %s\n", "measure", "figure", "goal", ""
+        printf "%-30s %-32s %-22s %s\n", "median wall time (" runs " runs)",
+               sprintf("%.1f us = %.2f x floor", q, q / f), "at most 1.30 x floor", met(q <= 1.3 * f)
+        printf "%-30s %-32s\n", "  floor, /bin/true", sprintf("%.1f us, %.1f us", f, t)
+        printf "%-30s %-32s %-22s %s\n", "instructions, report run", n, "at most 8000", met(n <= 8000)
+        printf "%-30s %-32s\n", "  qualified window", nq
+        printf "%-30s %-32s %-22s %s\n", "size", s " bytes", "at most 65536", met(s <= 65536)
+        printf "%-30s %-32s %-22s %s\n", "peak resident memory",
+               rq " KiB (/bin/true " rt " KiB)", "at most /bin/true", met(rq <= rt)
+    }'
+echo
+echo "where the instructions go: valgrind --tool=callgrind --callgrind-out-file=cg.out QUORVEL 12:00 12:00"
+echo "                           callgrind_annotate --inclusive=yes cg.out (on an unstripped build)"

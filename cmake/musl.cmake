@@ -25,13 +25,19 @@ set(CMAKE_CXX_COMPILER_TARGET ${QUORVEL_MUSL_TRIPLE})
 string(CONCAT CMAKE_CXX_FLAGS_INIT
        "-nostdinc -isystem ${QUORVEL_MUSL_INCLUDE} -fno-exceptions -fno-rtti "
        "-fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pie")
-# Stripped, with no build id: the bytes depend on the sources alone. The
-# compile flags reach the link line too, where -nostdinc means nothing.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fuse-ld=lld -nostdlib -static -Wl,--build-id=none -s -Wno-unused-command-line-argument")
-set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> ${QUORVEL_MUSL_LIB}/crt1.o ${QUORVEL_MUSL_LIB}/crti.o <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${QUORVEL_MUSL_LIB}/libc.a ${QUORVEL_MUSL_LIB}/crtn.o"
-)
+# -O2 measured best: as few instructions per run as -O3, a smaller file;
+# -Os and -Oz save 2 KB for 7 and 19 per cent more instructions.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
+# The link line is written out whole, so that flags added by a user
+# (CMAKE_EXE_LINKER_FLAGS) come on top of it instead of replacing it: musl's
+# start files and libc.a, nothing of the host's, no build id, so that the
+# bytes depend on the sources alone, and stripped. The compile flags reach
+# the link line too, where -nostdinc means nothing.
+string(CONCAT CMAKE_CXX_LINK_EXECUTABLE
+       "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -fuse-ld=lld -nostdlib -static "
+       "-Wl,--build-id=none -s -Wno-unused-command-line-argument <LINK_FLAGS> "
+       "${QUORVEL_MUSL_LIB}/crt1.o ${QUORVEL_MUSL_LIB}/crti.o <OBJECTS> -o <TARGET> "
+       "<LINK_LIBRARIES> ${QUORVEL_MUSL_LIB}/libc.a ${QUORVEL_MUSL_LIB}/crtn.o")
 
 # Tests of a foreign executable run it under user-mode emulation.
 if(NOT CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL QUORVEL_MUSL_ARCH)

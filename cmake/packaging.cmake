@@ -1,10 +1,12 @@
-# Binary packages: `cpack` in a build tree makes a .tar.gz and a .deb on
-# Linux, a .tar.gz on macOS and a .zip on Windows. Each holds the executable,
-# the manual page (as text on Windows), the README and the licence.
+# Binary packages: `cpack` in a build tree makes a .tar.gz on Linux and macOS
+# and a .zip on Windows. Each holds the executable, the manual page (as text
+# on Windows), the README and the licence. The Debian package is made by
+# tools/build-deb.sh, the way Debian wants it (see debian-fields below).
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Line breaks kept short for the extended description of the .deb.
+# Paragraphs are not supported: an empty line would end the Debian field.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Quorvel reads the local clock once, prints one report line and answers\n"
        "through its exit status whether the time lies inside a window given as\n"
@@ -16,26 +18,32 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-set(QUORVEL_PACKAGE_MAINTAINER "The Quorvel developers <quorvel@example.org>"
-    CACHE STRING "Maintainer field of the Debian package: name <address>")
+# Named for the target as the release archives are (quorvel-1.0.0-linux-arm64):
+# the system in lower case, and one name per architecture whatever the
+# toolchain calls it.
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" quorvel_package_system)
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" quorvel_package_arch)
+if(quorvel_package_arch MATCHES "^(aarch64|arm64)$")
+    set(quorvel_package_arch arm64)
+elseif(quorvel_package_arch MATCHES "^(amd64|x64|x86_64)$")
+    set(quorvel_package_arch x86_64)
+endif()
+set(CPACK_SYSTEM_NAME "${quorvel_package_system}-${quorvel_package_arch}")
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
-elseif(APPLE)
-    set(CPACK_GENERATOR TGZ)
 else()
-    set(CPACK_GENERATOR TGZ DEB)
+    set(CPACK_GENERATOR TGZ)
 endif()
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# A static executable needs nothing; a dynamic one gets the libraries it
-# links, as dpkg-shlibdeps (package dpkg-dev, with `file`) finds them.
-if(NOT QUORVEL_STATIC)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
+# The fields of the Debian package that come from the project, as
+# tools/build-deb.sh reads them: the version and the description in the
+# form of debian/control, so the package text has a single source here.
+string(REPLACE "\n" "\n " quorvel_long_description "${CPACK_PACKAGE_DESCRIPTION}")
+file(WRITE "${PROJECT_BINARY_DIR}/debian-fields"
+     "Version: ${PROJECT_VERSION}\n"
+     "Description: ${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
+     " ${quorvel_long_description}\n")
 
 # Values reach CPackConfig.cmake exactly as written here.
 set(CPACK_VERBATIM_VARIABLES ON)
@@ -45,4 +53,11 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME packages COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh"
                                    "${PROJECT_BINARY_DIR}" "${CMAKE_CPACK_COMMAND}")
     set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77)
+    # The Debian package, built by tools/build-deb.sh in a folder of this tree.
+    add_test(NAME deb COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_test.sh")
+    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT
+                                        "QUORVEL_DEB_BUILD_DIR=${PROJECT_BINARY_DIR}/deb")
+    # Two builds of it from copies of the sources in different folders.
+    add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
+    set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77)
 endif()

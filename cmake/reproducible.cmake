@@ -5,4 +5,8 @@ option(QUORVEL_REPRODUCIBLE "Keep build paths out of the executable (release art
 
 if(QUORVEL_REPRODUCIBLE AND NOT MSVC)
     add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+    # The PE header's time stamp would be the moment of the link.
+    if(MINGW)
+        add_link_options(-Wl,--no-insert-timestamp)
+    endif()
 endif()

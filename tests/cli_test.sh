@@ -5,28 +5,9 @@
 set -u
 
 quorvel=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
-if ! command -v faketime >/dev/null 2>&1; then
-    echo "faketime is not installed (Debian package: faketime)"
-    # Skipped on a developer machine without it; CI must have it.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-fi
-
-# A sanitized build's allocator reads the clock the first time it maps
-# memory, which can happen before libfaketime has initialised; libfaketime
-# then allocates to finish, and the process deadlocks on the allocator's
-# lock. Without its release-to-OS timer the allocator never reads the clock.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+need_faketime
 
 # at EPOCH TZ ARGS...: run quorvel with the clock stopped at that instant.
 at() {
@@ -185,5 +166,4 @@ hostile "invalid UTF-8" 255 - - $'\xff\xfe' $'\x80'
 hostile "vertical tab and form feed" 1 08:00 17:00 $'\v'8:00 $'\f'17:00
 hostile "bytes after the bounds" 1 08:00 17:00 08:00$'\x7f\xff' 17:00$'\e[0m'
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish cli

@@ -1,48 +1,24 @@
 #!/usr/bin/env bash
-# Makes the .tar.gz and the .deb from a built tree and checks them as a user
-# gets them: the exact file lists, the Debian control fields, and that the
-# packaged executable runs and carries the project version.
+# Makes the .tar.gz from a built tree with cpack and checks it as a user
+# gets it: the exact file list, and that the packaged executable runs and
+# carries the project version. The Debian package comes from
+# tools/build-deb.sh instead and is checked by deb_test.sh.
 # Usage: package_test.sh BUILD_DIR [CPACK]
 set -u
 
 build=$(cd "$1" && pwd) || exit 1
 cpack=${2:-cpack}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
-skip() {
-    echo "$*"
-    # Skipped on a developer machine without the tools; CI must have them.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-check() {
-    checks=$((checks + 1))
-}
-
-for tool in "$cpack" dpkg dpkg-deb tar readelf cmp; do
+for tool in "$cpack" tar readelf; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 config=$build/CPackConfig.cmake
 [ -f "$config" ] || { echo "no $config: configure and build the tree first"; exit 1; }
-if grep -q '^set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS "ON")' "$config"; then
-    for tool in dpkg-shlibdeps file; do
-        command -v "$tool" >/dev/null 2>&1 ||
-            skip "$tool is needed for the dependencies of a dynamic executable (packages dpkg-dev, file)"
-    done
-fi
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$config")
 [ -n "$version" ] || { echo "no CPACK_PACKAGE_VERSION in $config"; exit 1; }
 
-if ! "$cpack" --config "$config" -G "TGZ;DEB" -B "$work/out" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" --config "$config" -G TGZ -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     echo "FAIL: cpack"
     exit 1
@@ -54,9 +30,8 @@ one() {
     [ "${#matches[@]}" -eq 1 ] && [ -f "${matches[0]}" ] && echo "${matches[0]}"
 }
 tgz=$(one "$work/out/quorvel-$version-"*.tar.gz) || { echo "FAIL: no single .tar.gz for $version"; ls "$work/out"; exit 1; }
-deb=$(one "$work/out/quorvel_${version}_"*.deb) || { echo "FAIL: no single .deb for $version"; ls "$work/out"; exit 1; }
 
-# Every package holds exactly these files (directories aside).
+# The package holds exactly these files (directories aside).
 expected="bin/quorvel
 share/doc/quorvel/LICENSE
 share/doc/quorvel/README.md
@@ -72,47 +47,25 @@ $files
 wanted:
 $want"
 
-# The .deb installs under /usr, owned by root.
-check
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-want=$(printf '%s\n' "$expected" | sed 's|^|./usr/|')
-[ "$files" = "$want" ] || fail ".deb holds:
-$files
-wanted:
-$want"
-check
-owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
-[ "$owners" = root/root ] || fail ".deb owners: $owners"
-check
-mode=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/quorvel" { print $1 }')
-[ "$mode" = -rwxr-xr-x ] || fail "executable mode in .deb: $mode"
-
-check
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = quorvel ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), wanted $version"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-[ -n "$(field Description)" ] || fail "no Description"
-
-mkdir -p "$work/deb" "$work/tgz"
-dpkg-deb -x "$deb" "$work/deb" || fail "dpkg-deb -x"
+mkdir -p "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz" || fail "tar -x"
+pkg=$work/tgz/$top
 
-# Both packages carry the same files, byte for byte.
+# The documents are the project's, the manual page the one the build made.
 check
-while read -r path; do
-    cmp -s "$work/deb/usr/$path" "$work/tgz/$top/$path" || fail "$path differs between .deb and tarball"
-done <<<"$expected"
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+for doc in README.md LICENSE; do
+    cmp -s "$pkg/share/doc/quorvel/$doc" "$source/$doc" || fail "$doc differs from the source tree's"
+done
+cmp -s "$pkg/share/man/man1/quorvel.1" "$build/docs/quorvel.1" || fail "quorvel.1 differs from the build's"
 
-exe=$work/deb/usr/bin/quorvel
-# A static executable depends on nothing; a dynamic one at least on the C library.
+# The executable is linked as the tree was configured, and stripped.
+exe=$pkg/bin/quorvel
 check
-depends=$(field Depends)
-if readelf -l "$exe" | grep -q 'program interpreter'; then
-    [[ "$depends" == *libc6* ]] || fail "dynamic executable, but Depends is '$depends'"
+if grep -q '^QUORVEL_STATIC:BOOL=ON$' "$build/CMakeCache.txt"; then
+    readelf -l "$exe" | grep -q 'program interpreter' && fail "static build, but the executable is dynamic"
 else
-    [ -z "$depends" ] || fail "static executable, but Depends is '$depends'"
+    readelf -l "$exe" | grep -q 'program interpreter' || fail "dynamic build, but the executable is static"
 fi
 check
 readelf -S "$exe" | grep -q '\.symtab' && fail "the packaged executable is not stripped"
@@ -131,8 +84,7 @@ grep -Eqx 'Now\([0-2][0-9]:[0-5][0-9]\) is not between Start-Time\(12:00\) and E
 check
 "$exe" >"$work/usage.txt" 2>&1
 grep -qx "quorvel version $version" "$work/usage.txt" || fail "usage block: $(cat "$work/usage.txt")"
-grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/deb/usr/share/man/man1/quorvel.1" ||
-    fail "manual page title: $(grep '^\.TH' "$work/deb/usr/share/man/man1/quorvel.1")"
+grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$pkg/share/man/man1/quorvel.1" ||
+    fail "manual page title: $(grep '^\.TH' "$pkg/share/man/man1/quorvel.1")"
 
-echo "$(basename "$tgz") $(basename "$deb"): $checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(basename "$tgz")"

@@ -14,21 +14,10 @@ set -u
 exe=$1
 shift
 runner=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
+. "$(dirname "$0")/lib.sh"
 
 eol=
 [[ $exe == *.exe ]] && eol=$'\r'
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# Shows text with its line ends visible (\r, and $ for the line feed).
-visible() { sed -n l "$1" | head -20; }
 
 # zone_for SECONDS: a TZ whose local time of day is SECONDS after midnight
 # at the moment `now` (UTC seconds since the epoch). The offset is kept
@@ -86,11 +75,7 @@ line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).' "$@"; }
 "${runner[@]}" "$exe" 12:00 12:00 >/dev/null 2>&1
 case $? in
 0) ;;
-126 | 127)
-    echo "cannot run $exe here${runner[*]:+ with ${runner[*]}}"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-    ;;
+126 | 127) skip "cannot run $exe here${runner[*]:+ with ${runner[*]}}" ;;
 esac
 
 # Each row: local time of the run, expected status, the report's now, the
@@ -147,5 +132,4 @@ for args in "" "08:00" "08:00 24:00" "DOW:1 08:00" "DOW:1 08:00 D:5 17:00"; do
     [ -s "$work/err" ] && fail "rejected '$args': wrote to stderr: $(cat "$work/err")"
 done
 
-echo "$checks checks, $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish "$(basename "$exe")"

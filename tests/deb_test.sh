@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Checks the Debian package as Debian and a user see it: the exact file
+# list, modes and owners, the control fields, the hardening of the
+# executable, the compressed documentation, the machine-readable copyright
+# file, that the packaged executable runs, and lintian's verdict.
+# Usage: deb_test.sh [PACKAGE.deb]
+# Without an argument, tools/build-deb.sh builds the package into a
+# temporary folder first (its build folder: $QUORVEL_DEB_BUILD_DIR, or
+# build/deb).
+set -u
+
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$(dirname "$0")/lib.sh"
+
+for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"
+done
+
+# The version the package must carry: the latest changelog entry, which
+# tools/build-deb.sh keeps equal to the project version.
+version=$(dpkg-parsechangelog -l "$repo/packaging/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
+epoch=
+maintainer=
+if [ $# -ge 1 ]; then
+    deb=$1
+    [ -f "$deb" ] || { echo "no such package: $deb"; exit 1; }
+else
+    for tool in cmake dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol objdump strip; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: cmake, dpkg-dev, binutils)"
+    done
+    # A fixed moment, so the test also sees that every time in the package is it.
+    epoch=1796990400
+    # And a maintainer of its own, to see that it reaches the package.
+    maintainer="Test Packager <packager@example.net>"
+    if ! SOURCE_DATE_EPOCH=$epoch QUORVEL_PACKAGE_MAINTAINER=$maintainer "$repo/tools/build-deb.sh" "$work/out" >"$work/build.log" 2>&1; then
+        cat "$work/build.log"
+        echo "FAIL: tools/build-deb.sh"
+        exit 1
+    fi
+    check
+    made=$(ls -A "$work/out")
+    [ "$made" = "quorvel_${version}_$arch.deb" ] || fail "tools/build-deb.sh wrote: $made"
+    deb=$work/out/quorvel_${version}_$arch.deb
+    [ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+
+# Exactly these files, under /usr, owned by root, with Debian's modes.
+check
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
+want="-rwxr-xr-x root/root ./usr/bin/quorvel
+-rw-r--r-- root/root ./usr/share/doc/quorvel/README.md.gz
+-rw-r--r-- root/root ./usr/share/doc/quorvel/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/quorvel/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/quorvel.1.gz"
+[ "$files" = "$want" ] || fail ".deb holds:
+$files
+wanted:
+$want"
+check
+dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
+[ -z "$dirs" ] || fail "directories with other modes or owners: $dirs"
+# One time for every member, and the one asked for when this test built it.
+check
+times=$(dpkg-deb -c "$deb" | awk '{ print $4, $5 }' | sort -u)
+[ "$(printf '%s\n' "$times" | wc -l)" -eq 1 ] || fail "members with different times: $times"
+if [ -n "$epoch" ]; then
+    [ "$times" = "$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M')" ] || fail "member time $times, wanted @$epoch"
+fi
+
+# The control fields.
+check
+[ "$(basename "$deb")" = "quorvel_${version}_$arch.deb" ] || fail "file name $(basename "$deb")"
+[ "$(field Package)" = quorvel ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), wanted $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture), wanted $arch"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+if [ -n "$maintainer" ]; then
+    [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer), wanted $maintainer"
+fi
+[[ "$(field Installed-Size)" =~ ^[1-9][0-9]*$ ]] || fail "Installed-Size: $(field Installed-Size)"
+[[ "$(field Depends)" =~ (^|, )libc6( \(>= [0-9.]+\))?(,|$) ]] || fail "Depends: $(field Depends)"
+[[ "$(field Depends)" == *libstdc++* ]] && fail "Depends on the C++ runtime: $(field Depends)"
+[ "$(field Recommends)" = tzdata ] || fail "Recommends: $(field Recommends)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
+[ -z "$(field Homepage)" ] || fail "Homepage: $(field Homepage)"
+check
+summary=$(field Description | head -n 1)
+long=$(field Description | sed 1d)
+{ [ -n "$summary" ] && [ "$(printf '%s\n' "$long" | wc -l)" -ge 2 ]; } ||
+    fail "Description: $(field Description)"
+# The text comes from cmake/packaging.cmake.
+grep -qF "\"$summary\"" "$repo/CMakeLists.txt" || fail "summary not the project description: $summary"
+
+mkdir "$work/root" "$work/control"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
+dpkg-deb -e "$deb" "$work/control" || fail "dpkg-deb -e"
+check
+(cd "$work/root" && md5sum --check --quiet "$work/control/md5sums") || fail "md5sums do not match the files"
+
+# Documentation compressed as dh_compress does it: gzip without a file name
+# or a time in the header (bytes 3 to 7 zero), so it is reproducible.
+doc=$work/root/usr/share/doc/quorvel
+for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$doc/README.md.gz" "$doc/changelog.gz"; do
+    check
+    gzip -t "$gz" 2>/dev/null || fail "$gz is not gzip data"
+    [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
+        fail "$(basename "$gz") carries a name or a time: $(od -An -tx1 -N10 "$gz")"
+done
+check
+gzip -dc "$work/root/usr/share/man/man1/quorvel.1.gz" | grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" ||
+    fail "manual page title does not name $version"
+check
+gzip -dc "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+    fail "packaged changelog: $(head -n 1 "$work/changelog")"
+check
+gzip -dc "$doc/README.md.gz" | cmp -s - "$repo/README.md" || fail "README.md.gz is not the README"
+
+# The copyright file in the machine-readable format, with the licence text.
+check
+copyright=$doc/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "copyright, first line: $(head -n 1 "$copyright")"
+grep -qx 'Files: \*' "$copyright" || fail "copyright: no 'Files: *' paragraph"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$repo/LICENSE")" "$copyright" ||
+    fail "copyright: no Copyright field from LICENSE"
+[ "$(grep -cx 'License: Expat' "$copyright")" -eq 2 ] || fail "copyright: no Expat licence and its text"
+grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy' "$copyright" ||
+    fail "copyright: the licence text is missing"
+grep -qx ' \.' "$copyright" || fail "copyright: the licence's paragraphs are not separated by ' .'"
+
+# The executable: dynamic and hardened, stripped, with no path of the build.
+exe=$work/root/usr/bin/quorvel
+check
+readelf -h "$exe" | grep -Eq '^ *Type: +DYN ' || fail "not a position-independent executable: $(readelf -h "$exe" | grep Type)"
+readelf -l "$exe" | grep -q 'program interpreter' || fail "not dynamically linked"
+readelf -l "$exe" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
+readelf -d "$exe" | grep -Eq '\(FLAGS\) +BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' || fail "not linked with BIND_NOW"
+check
+needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+printf '%s\n' "$needed" | grep -qx 'libc\.so\.6' || fail "does not link the C library: $needed"
+printf '%s\n' "$needed" | grep -Eq '^lib(stdc\+\+|gcc_s)\.' && fail "links the C++ runtime: $needed"
+# main hands the addresses of its local clock snapshot and output buffer on,
+# which -fstack-protector-strong always guards.
+check
+readelf --dyn-syms -W "$exe" | grep -q ' __stack_chk_fail' || fail "no stack protector"
+check
+sections=$(readelf -S -W "$exe")
+for section in .symtab .comment .note .debug_info; do
+    printf '%s\n' "$sections" | grep -Fq " $section " && fail "unneeded section $section left in the executable"
+done
+check
+grep -aqF -e "$repo" -e /build/ "$exe" && fail "a build path is in the executable"
+
+# The packaged executable runs: the empty window 12:00-12:00 never matches,
+# so the status is 0 whatever the clock says.
+check
+"$exe" 12:00 12:00 >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+[ "$status" = 0 ] || fail "quorvel 12:00 12:00: status $status"
+grep -Eqx 'Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.' \
+    "$work/out.txt" || fail "quorvel 12:00 12:00 wrote: $(cat "$work/out.txt")"
+[ "$(wc -l <"$work/out.txt")" -eq 1 ] || fail "quorvel 12:00 12:00 wrote more than one line"
+[ -s "$work/err.txt" ] && fail "quorvel wrote to stderr: $(cat "$work/err.txt")"
+check
+"$exe" >"$work/usage.txt" 2>&1
+status=$?
+[ "$status" = 255 ] || fail "quorvel without arguments: status $status"
+grep -qx "quorvel version $version" "$work/usage.txt" || fail "usage block: $(cat "$work/usage.txt")"
+# A faked clock reaches the dynamic executable: an exact report inside a window.
+if command -v faketime >/dev/null 2>&1; then
+    check
+    out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f @1796990400 "$exe" 08:00 17:00)
+    status=$?
+    { [ "$status" = 1 ] && [ "$out" = "Now(12:00) is between Start-Time(08:00) and End-Time(17:00)." ]; } ||
+        fail "at 12:00 UTC, quorvel 08:00 17:00: status $status, $out"
+fi
+
+# lintian: no error and no warning; the informational and pedantic tags are
+# shown, and one about hardening fails too.
+if command -v lintian >/dev/null 2>&1; then
+    check
+    lintian --info --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
+    status=$?
+    cat "$work/lintian.txt"
+    [ "$status" -eq 0 ] || fail "lintian (status $status): $(grep -v 'root privileges' "$work/lintian.err")"
+    grep -q ' hardening-' "$work/lintian.txt" && fail "lintian finds the executable not hardened"
+else
+    echo "lintian is not installed (Debian package: lintian): not run"
+    [ "${CI:-}" = true ] && fail "lintian is needed in CI"
+fi
+
+finish "$(basename "$deb")"

@@ -1,0 +1,52 @@
+# Shared by the shell tests: a scratch folder removed at exit, counted checks
+# and failures, skipping when a tool is missing, and the closing summary.
+# Sourced after `set -u`: . "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+
+check() { checks=$((checks + 1)); }
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# skip MESSAGE: the test cannot run here. A developer machine without a tool
+# skips it (77, which CTest reports as skipped); CI must have every tool.
+skip() {
+    echo "$*"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+}
+
+# need HINT TOOL...: skips unless every TOOL is installed; HINT names the
+# Debian packages that bring them.
+need() {
+    local hint=$1 tool
+    shift
+    for tool; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed ($hint)"
+    done
+}
+
+# For tests that fake the clock with libfaketime. A sanitized build's
+# allocator reads the clock the first time it maps memory, which can happen
+# before libfaketime has initialised; libfaketime then allocates to finish,
+# and the process deadlocks on the allocator's lock. Without its release-to-
+# OS timer the allocator never reads the clock.
+need_faketime() {
+    need "Debian package: faketime" faketime
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
+}
+
+# Shows a file with its line ends visible (\r, and $ for the line feed).
+visible() { sed -n l "$1" | head -20; }
+
+# finish LABEL: the summary line; the status is the test's verdict.
+finish() {
+    echo "$1: $checks checks, $failures failure(s)"
+    [ "$failures" -eq 0 ]
+}

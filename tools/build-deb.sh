@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Builds the Debian package of quorvel, as Debian expects it: a dynamic
+# executable linked against the system C library and built with Debian's
+# hardening flags, the manual page and changelog compressed, a machine-
+# readable copyright file, dependencies from dpkg-shlibdeps. The package is
+# reproducible: the same commit gives the same bytes, wherever it is built.
+#
+# Usage: tools/build-deb.sh OUTDIR
+# Writes OUTDIR/quorvel_VERSION_ARCH.deb and nothing else into OUTDIR.
+#
+# Environment:
+#   QUORVEL_PACKAGE_MAINTAINER  the Maintainer field, "Name <address>"
+#   SOURCE_DATE_EPOCH           the time of every file in the package;
+#                               default: the last commit's, or else the
+#                               date of the latest changelog entry
+#   QUORVEL_DEB_BUILD_DIR       the CMake build folder (default: build/deb)
+set -euo pipefail
+umask 022
+export LC_ALL=C
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 OUTDIR" >&2
+    exit 2
+fi
+
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+changelog=$repo/packaging/debian/changelog
+upstream="The Quorvel developers <quorvel@example.org>"
+maintainer=${QUORVEL_PACKAGE_MAINTAINER:-$upstream}
+
+for tool in cmake dpkg dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog \
+    dpkg-deb objdump strip gzip md5sum; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$0: $tool is not installed (Debian packages: cmake g++ make dpkg-dev binutils)" >&2
+        exit 1
+    fi
+done
+
+mkdir -p "$1"
+outdir=$(cd "$1" && pwd -P)
+build=${QUORVEL_DEB_BUILD_DIR:-$repo/build/deb}
+mkdir -p "$build"
+build=$(cd "$build" && pwd -P)
+
+# Only the repository's own history counts, not that of a checkout that
+# happens to hold an unpacked source tree.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -e "$repo/.git" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
+fi
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
+fi
+export SOURCE_DATE_EPOCH
+
+# Debian's flags with every hardening feature: PIE, stack protector,
+# _FORTIFY_SOURCE, RELRO and BIND_NOW. dpkg-buildflags maps the current
+# folder to "." in file names; the maps below make sure of it and give the
+# build folder one name wherever it is (the last matching map wins), so no
+# path of this machine lands in the executable, not even through its build
+# ID. --as-needed keeps libraries the program does not call (the C++
+# runtime) out of its dependencies.
+cd "$repo"
+buildflag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+prefix_maps="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build=./build/deb"
+cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS) $prefix_maps"
+ldflags="$(buildflag LDFLAGS) -Wl,--as-needed"
+
+# The optimisation level is Debian's (-O2 in CXXFLAGS), not CMake's Release one.
+cmake -S "$repo" -B "$build" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$cxxflags" \
+    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_INSTALL_PREFIX=/usr \
+    -DBUILD_TESTING=OFF \
+    -DQUORVEL_STATIC=OFF \
+    -DQUORVEL_MANUAL_AS_TEXT=OFF \
+    -DQUORVEL_WARNINGS_AS_ERRORS=OFF >/dev/null
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-2}" >&2
+
+version=$(sed -n 's/^Version: //p' "$build/debian-fields")
+changelog_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+if [ "$version" != "$changelog_version" ]; then
+    echo "$0: the project version is $version, but the latest entry of" \
+        "packaging/debian/changelog is $changelog_version: add an entry (dch -v $version)" >&2
+    exit 1
+fi
+arch=$(dpkg --print-architecture)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/debian/quorvel
+doc=$root/usr/share/doc/quorvel
+
+# The files as CMake installs them, then as Debian wants them: the
+# executable stripped of everything it does not need to run, documentation
+# compressed without names or times, the licence in the copyright file.
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+strip --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
+gzip -9n "$root/usr/share/man/man1/quorvel.1"
+gzip -9n "$doc/README.md"
+gzip -9nc "$changelog" >"$doc/changelog.gz"
+rm "$doc/LICENSE"
+{
+    echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    echo "Upstream-Name: quorvel"
+    echo "Upstream-Contact: $upstream"
+    echo
+    echo "Files: *"
+    sed -n 's/^Copyright (c) /Copyright: /p' "$repo/LICENSE"
+    echo "License: Expat"
+    echo
+    echo "License: Expat"
+    # The text after the title and the copyright line; empty lines as " .".
+    sed '1,/^Copyright/d' "$repo/LICENSE" | sed '/./,$!d' | sed 's/^$/./; s/^/ /'
+} >"$doc/copyright"
+
+# The control file, through dpkg-shlibdeps and dpkg-gencontrol in a
+# scratch debian/ folder, as a source package would have it.
+cp "$changelog" "$scratch/debian/changelog"
+{
+    echo "Source: quorvel"
+    echo "Maintainer: $maintainer"
+    echo "Section: utils"
+    echo "Priority: optional"
+    echo
+    echo "Package: quorvel"
+    echo "Architecture: any"
+    echo "Depends: \${shlibs:Depends}"
+    echo "Recommends: tzdata"
+    sed -n '/^Description:/,$p' "$build/debian-fields"
+} >"$scratch/debian/control"
+(
+    cd "$scratch"
+    mkdir debian/quorvel/DEBIAN
+    dpkg-shlibdeps -Tdebian/substvars debian/quorvel/usr/bin/quorvel
+    dpkg-gencontrol -pquorvel -Pdebian/quorvel -Tdebian/substvars -fdebian/files
+)
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+
+# Modes and times that do not depend on the umask or the clock of the build.
+find "$root" -type d -exec chmod 0755 {} +
+find "$root" -type f -exec chmod 0644 {} +
+chmod 0755 "$root/usr/bin/quorvel"
+find "$root" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+
+deb=quorvel_${version}_${arch}.deb
+dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "$root" "$scratch/$deb" >/dev/null
+mv "$scratch/$deb" "$outdir/$deb"
+echo "$outdir/$deb"

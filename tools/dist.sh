@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds every release artifact into dist/, reproducibly: the same commit
+# built in any folder, at any time, by any user gives the same bytes.
+#   quorvel-VERSION-linux-x86_64.tar.gz   static musl executable
+#   quorvel-VERSION-linux-arm64.tar.gz    the same for arm64
+#   quorvel_VERSION_amd64.deb             for Debian and Ubuntu (tools/build-deb.sh)
+#   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, the manual page as CR LF text
+#   SHA256SUMS                            `sha256sum -c SHA256SUMS` in dist/
+# Each archive unpacks to one folder named like itself, holding the
+# executable, the manual page, the README and the licence.
+#
+# Usage: bash tools/dist.sh
+# SOURCE_DATE_EPOCH, when set, stamps every file; otherwise the last commit's
+# time does. The builds go to build/dist/, rebuilt from scratch each time.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+        echo "not a git checkout: set SOURCE_DATE_EPOCH"
+        exit 1
+    }
+fi
+export SOURCE_DATE_EPOCH
+if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+    echo "warning: the tree has uncommitted changes; the artifacts are not those of the last commit"
+fi
+
+for tool in cmake tar gzip zip sha256sum; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "$tool is not installed"
+        exit 1
+    }
+done
+
+builds=$root/build/dist
+dist=$root/dist
+rm -rf "$builds" "$dist"
+mkdir -p "$builds" "$dist"
+
+# build PRESET: a release build of that preset without its tests, in a
+# folder of its own so that nothing of an earlier build is reused.
+build() {
+    cmake --preset "$1" -B "$builds/$1" -DBUILD_TESTING=OFF >"$builds/$1.log" 2>&1 &&
+        cmake --build "$builds/$1" >>"$builds/$1.log" 2>&1 || {
+        cat "$builds/$1.log"
+        echo "building $1 failed"
+        exit 1
+    }
+}
+
+version=
+read_version() {
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/$1/CMakeCache.txt")
+}
+
+# stage NAME FILE...: a folder NAME holding the files, with fixed modes and
+# times, ready to be archived.
+stage() {
+    local name=$1 file
+    shift
+    mkdir -p "$builds/stage/$name"
+    for file in "$@"; do
+        cp "$file" "$builds/stage/$name/"
+    done
+    chmod 0755 "$builds/stage/$name"
+    find "$builds/stage/$name" -type f -exec chmod 0644 {} +
+    touch -h -d "@$SOURCE_DATE_EPOCH" "$builds/stage/$name" "$builds/stage/$name"/*
+}
+
+# Sorted entries, numeric root ownership, one time for all, no gzip name or
+# time: nothing of the machine or the moment of the build.
+tarball() {
+    local name=$1
+    (cd "$builds/stage" &&
+        tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+            --format=gnu -cf - "$name" | gzip -9n >"$dist/$name.tar.gz")
+}
+
+# Zip stores local times: in UTC they are the same on every machine. -X
+# leaves out the owner and the extra time fields; the entries go in sorted.
+zipball() {
+    local name=$1
+    (cd "$builds/stage" &&
+        find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$dist/$name.zip" -@)
+}
+
+for arch in x86_64 arm64; do
+    build "linux-$arch"
+    read_version "linux-$arch"
+    name=quorvel-$version-linux-$arch
+    stage "$name" "$builds/linux-$arch/src/quorvel" "$builds/linux-$arch/docs/quorvel.1" README.md LICENSE
+    chmod 0755 "$builds/stage/$name/quorvel"
+    tarball "$name"
+done
+
+build windows
+read_version windows
+name=quorvel-$version-windows-x86_64
+stage "$name" "$builds/windows/src/quorvel.exe" "$builds/windows/docs/quorvel.txt" README.md LICENSE
+chmod 0755 "$builds/stage/$name/quorvel.exe"
+zipball "$name"
+
+QUORVEL_DEB_BUILD_DIR=$builds/deb bash "$root/tools/build-deb.sh" "$dist" >"$builds/deb.log" 2>&1 || {
+    cat "$builds/deb.log"
+    echo "building the .deb failed"
+    exit 1
+}
+
+(cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |
+    xargs sha256sum >SHA256SUMS)
+echo "dist/ (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
+(cd "$dist" && cat SHA256SUMS)
