@@ -5,8 +5,6 @@ if(MINGW)
     # wmain, entered through the C runtime's wide start-up code, which splits
     # the command line as its narrow one always did.
     target_link_options(quorvel PRIVATE -municode)
-    # No link time in the PE header: one commit gives the same bytes anywhere.
-    target_link_options(quorvel PRIVATE -Wl,--no-insert-timestamp)
 elseif(MSVC)
     # The manifest comes from quorvel.rc; the linker must not add a second one.
     target_link_options(quorvel PRIVATE /MANIFEST:NO)
