@@ -8,6 +8,12 @@
 #        wine_test.sh output WINE WINESERVER DIR QUORVEL_EXE VERSION
 #        wine_test.sh status WINE WINESERVER DIR QUORVEL_EXE
 #        wine_test.sh parity WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh lookalike WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh splitting WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh zone WINE WINESERVER DIR QUORVEL_EXE
+#        wine_test.sh idioms WINE WINESERVER DIR QUORVEL_EXE README MANPAGE_SOURCE
+#        wine_test.sh redirects WINE WINESERVER DIR QUORVEL_EXE
+#        wine_test.sh wallclock WINE WINESERVER DIR QUORVEL_EXE WALLCLOCK_TEST
 # DIR holds the Wine prefix that `setup` creates once for the whole test run
 # (the first start of Wine takes seconds) and `cleanup` removes.
 set -u
@@ -67,6 +73,11 @@ shift
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
     echo "no Wine prefix in $WINEPREFIX: run this through ctest, whose wine_prefix_setup test creates it"
     exit 1
+fi
+
+# The wall-clock test, with this Wine prefix as the runner's.
+if [ "$mode" = wallclock ]; then
+    exec bash "$1" "$exe" "$wine"
 fi
 
 work=$(mktemp -d)
@@ -138,6 +149,65 @@ no_stderr() {
 
 # crlf: LF line ends to CR LF, as text-mode stdout writes them on Windows.
 crlf() { sed 's/$/\r/'; }
+
+# batch NAME: runs NAME.bat (written to $work with CR LF line ends) in
+# cmd.exe; its output goes to $work/out. Every batch here writes something,
+# so an empty output is Wine's rare failure to start a program: repeated.
+batch() {
+    local attempt
+    for attempt in 1 2 3; do
+        (cd "$work" && "$wine" cmd /c "$1.bat" >"$work/out" 2>"$work/err")
+        [ -s "$work/out" ] && return
+        echo "attempt $attempt of $1.bat: no output, stderr: $(cat "$work/err")"
+    done
+}
+
+# write_batch NAME < LINES: the batch file, with CR LF line ends.
+write_batch() { crlf >"$work/$1.bat"; }
+
+# native_answer ARGS...: the native build's stdout and status, -1 as Windows
+# reports it, in $work/native_out_* and $work/native_status_* for `before`
+# or `after` (the first argument).
+native_answer() {
+    local run=$1 status
+    shift
+    "$native" "$@" >"$work/native_out_$run" 2>/dev/null
+    status=$?
+    [ "$status" = 255 ] && status=-1
+    echo "$status" >"$work/native_status_$run"
+}
+
+# matches_native STATUS FILE: the Windows run's status and stdout (CR LF)
+# equal the native answer of before or after it.
+matches_native() {
+    local run
+    for run in before after; do
+        if [ "$(cat "$work/native_status_$run")" = "$1" ] &&
+            crlf <"$work/native_out_$run" | cmp -s - "$2"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# report_time FILE: the HH:MM of a report line, or nothing.
+report_time() { sed -n 's/^Now(\([0-9][0-9]:[0-9][0-9]\)).*/\1/p' "$1" | head -1; }
+
+# The TZ that puts the local clock into hour HH now, in the C runtime's own
+# form, which every C library reads alike (whole hours west of UTC).
+zone_for_hour() {
+    local offset=$((10#$(date -u +%H) - 10#$1))
+    ((offset > 12)) && offset=$((offset - 24))
+    ((offset < -11)) && offset=$((offset + 24))
+    echo "XXX$offset"
+}
+
+need_native() {
+    if [ -z "$native" ] || [ ! -x "$native" ]; then
+        skip "no native quorvel to compare with ('$native'): build the dev preset first," \
+            "or set QUORVEL_NATIVE_EXECUTABLE"
+    fi
+}
 
 case $mode in
 output)
@@ -215,10 +285,7 @@ status)
 
 parity)
     native=$1
-    if [ -z "$native" ] || [ ! -x "$native" ]; then
-        skip "no native quorvel to compare with ('$native'): build the dev preset first," \
-            "or set QUORVEL_NATIVE_EXECUTABLE"
-    fi
+    need_native
     # Both read the clock in one zone, whatever the machine's own: the
     # Windows C runtime reads TZ only in the form name, offset (hours west),
     # optional daylight name, which POSIX reads alike. No daylight saving (the
@@ -269,6 +336,238 @@ parity)
         $matched || fail "'$args': Windows status $windows_status, stdout: $(visible "$work/out")" \
             "; native status $(cat "$work/after_status"), stdout: $(visible "$work/after")"
         no_stderr "'$args'"
+    done
+    ;;
+
+lookalike)
+    # Characters that look like the ASCII the core reads, given as UTF-8:
+    # Wine turns the Unix arguments from UTF-8 into the UTF-16 command line,
+    # as a Windows user's typing or script would give it. The Windows build
+    # must answer as the Linux build does for the same characters, not as
+    # for the ASCII that a best-fit code page conversion would make of them.
+    # Each row: R when Linux rejects the arguments, A when it accepts them
+    # (so the comparison cannot pass with both sides rejecting everything),
+    # then the arguments.
+    native=$1
+    need_native
+    export TZ=IST-5:30
+    # Wine reads the Unix arguments in the locale's character set.
+    export LC_ALL=C.UTF-8
+    rows=(
+        # Fullwidth digits (U+FF10..), colon (U+FF1A), letters, solidus.
+        "R ０８：００ １７：００" "R ０８:００ １７:００" "R 08：00 17：00" "R ８:00 17:00"
+        "R 08:00 １７:00" "R ＤＯＷ:6 08:00 17:00" "R DOW:６ 08:00 17:00" "R ｄｏｗ:1 08:00 17:00"
+        "R MD:１２/24 00:00 MD:1/2 00:00" "R MD:12／24 00:00 MD:1/2 00:00"
+        # Ratio sign (U+2236), ideographic space (U+3000), fullwidth plus
+        # (U+FF0B), minus sign (U+2212).
+        "R 08∶00 17∶00" "R 　08:00 17:00" "R 08:00 　17:00" "R ＋8:00 17:00" "R −1:00 08:00"
+        "R 08:00 −17:00" "R DOW:−1 08:00 17:00"
+        # After the minutes, or past the end, anything is ignored, lookalikes
+        # too: accepted on both.
+        "A 08:00 17:00　" "A 08:0０ 17:00" "A 08:00 17:00 ０８：００" "A DOW:1 08:00 DOW:5 17:00∶"
+        # Bytes that are not UTF-8: Wine makes U+FFFD of them, which the
+        # executable passes on as UTF-8; Linux passes the byte. Both reject
+        # it in front and ignore it after the minutes.
+        "R "$'\xff'"08:00 17:00" "A 08:00"$'\xff'" 17:00"
+        # The ASCII they imitate, accepted on both.
+        "A 08:00 17:00" "A 22:00 06:00" "A +8:00 17:00" "A DOW:6 08:00 17:00"
+        "A MD:12/24 00:00 MD:1/2 00:00" "A 12:00 12:00"
+    )
+    # Arguments as long as a command line allows (32,767 units in all): a
+    # conversion that cut them short would turn them into others. Leading
+    # zeros before a time are read as Linux reads them; a run of fullwidth
+    # zeros in front is rejected, behind the minutes ignored.
+    zeros=$(printf '0%.0s' $(seq 31990))
+    fullwidth=$(printf '０%.0s' $(seq 10000))
+    rows+=("A ${zeros}8:00 17:00" "A 08:00 ${zeros}17:00" "R ${fullwidth}8:00 17:00"
+        "A 08:00 17:00${fullwidth}")
+    accepted=0
+    rejected=0
+    for row in "${rows[@]}"; do
+        checks=$((checks + 1))
+        read -r want args <<<"$row"
+        read -r -a argv <<<"$args"
+        label=${args:0:60}
+        native_answer before "${argv[@]}"
+        direct "${argv[@]}"
+        native_answer after "${argv[@]}"
+        status=$(cat "$work/status")
+        [ "$status" = 255 ] && status=-1
+        native_status=$(cat "$work/native_status_after")
+        case $want:$native_status in
+        R:-1) rejected=$((rejected + 1)) ;;
+        A:0 | A:1) accepted=$((accepted + 1)) ;;
+        *) fail "'$label': the native build answered $native_status, this row expects $want" ;;
+        esac
+        matches_native "$status" "$work/out" ||
+            fail "'$label': Windows status $status, stdout: $(visible "$work/out");" \
+                "native status $native_status, stdout: $(visible "$work/native_out_after")"
+        no_stderr "'$label'"
+    done
+    echo "$accepted rows accepted, $rejected rejected by both builds"
+    ;;
+
+splitting)
+    # The C runtime splits the command line (quotes, backslashes) as before
+    # the arguments were taken as UTF-16. Each row: the arguments as a batch
+    # file writes them, then, after |, the argv the runtime makes of them,
+    # which the native build is given.
+    native=$1
+    need_native
+    export TZ=IST-5:30
+    rows=(
+        '"08:00" "17:00"|08:00 17:00'
+        '08":"00 17:00|08:00 17:00'
+        '"08:00 17:00"|08:00?17:00'
+        '08:00\" 17:00|08:00" 17:00'
+        '\"08:00 17:00|"08:00 17:00'
+        '"DOW:1" 08:00 "DOW:5" "17:00"|DOW:1 08:00 DOW:5 17:00'
+        '08:00	17:00|08:00 17:00'
+    )
+    for row in "${rows[@]}"; do
+        checks=$((checks + 1))
+        command_line=${row%%|*}
+        # ? stands for a blank inside one argument.
+        read -r -a argv <<<"${row#*|}"
+        argv=("${argv[@]//\?/ }")
+        printf '%s\n' "@echo off" "quorvel.exe $command_line" "echo status %ERRORLEVEL%" |
+            write_batch split
+        native_answer before "${argv[@]}"
+        batch split
+        native_answer after "${argv[@]}"
+        matched=false
+        for run in before after; do
+            { cat "$work/native_out_$run"; echo "status $(cat "$work/native_status_$run")"; } |
+                crlf | cmp -s - "$work/out" && matched=true
+        done
+        $matched || fail "'$command_line': cmd.exe shows: $(visible "$work/out");" \
+            "native for ${argv[*]}: $(visible "$work/native_out_after")"
+    done
+    ;;
+
+zone)
+    # A TZ the C runtime would misread is set aside, and Windows' own zone
+    # applies. Wine derives that zone from the Unix TZ (or /etc/localtime) of
+    # the process it starts, so TZ=Zone wine quorvel.exe must show the wall
+    # clock of TZ=Zone date; the wineserver's own TZ plays no part. The
+    # runtime's own form still counts, seconds included; and a zone misread
+    # as "Eur", offset 0, would show UTC or UTC+1, which Kolkata (UTC+5:30)
+    # and St John's (UTC-3:30 or -2:30) never are.
+    zones=(
+        Europe/Berlin Asia/Kolkata America/St_Johns Asia/Kathmandu
+        # Abbreviations of four letters, POSIX rules, offsets beyond a day.
+        CEST-2 'CET-1CEST,M3.5.0,M10.5.0/3' 'NZST-12NZDT,M9.5.0,M4.1.0/3' XXX-25
+        # Lookalikes that a best-fit conversion would make IST-5:30.
+        ＩＳＴ-5:30 IST−5:30
+        # The runtime's own form.
+        IST-5:30 XXX-5:30:15 XXX+11:45 EST5EDT
+    )
+    differs_from_utc=0
+    for zone in "${zones[@]}"; do
+        checks=$((checks + 1))
+        before=$(TZ=$zone date +%H:%M)
+        utc=$(date -u +%H:%M)
+        TZ=$zone direct 00:00 00:00
+        after=$(TZ=$zone date +%H:%M)
+        shown=$(report_time "$work/out")
+        [ "$shown" = "$before" ] || [ "$shown" = "$after" ] ||
+            fail "TZ=$zone: quorvel.exe showed '$shown', date showed $before then $after:" \
+                "$(visible "$work/out")"
+        [ "$before" != "$utc" ] && differs_from_utc=$((differs_from_utc + 1))
+        no_stderr "TZ=$zone"
+    done
+    # Not vacuous: most of these zones are off UTC at any time of year.
+    [ "$differs_from_utc" -ge 10 ] || fail "only $differs_from_utc zones differ from UTC now"
+    ;;
+
+idioms)
+    # The cmd.exe idiom the README and the manual page give must tell the
+    # three answers apart at the top of a batch file and inside a
+    # parenthesised block, where %ERRORLEVEL% is expanded before quorvel.exe
+    # runs: so each block first leaves a stale errorlevel of 0 or 1 behind.
+    readme=$1
+    manual=$2
+    idiom=$(grep -m 1 '^if errorlevel 1 ' "$readme")
+    [ -n "$idiom" ] || fail "no 'if errorlevel 1 ...' line in $readme"
+    grep -qxF "$idiom" "$manual" || fail "the manual page does not give the README's idiom: $idiom"
+    # Control: the %ERRORLEVEL% form, which must go wrong inside a block, so
+    # that the test shows the case it is about.
+    stale='if %ERRORLEVEL% EQU 1 (echo inside) else if %ERRORLEVEL% EQU 0 (echo outside) else (echo bad arguments)'
+    # Rows: the word the idiom must give, and the arguments. Inside and
+    # outside come from a TZ (the runtime's own form) that puts the local
+    # clock at noon, whatever the machine's zone.
+    noon=$(zone_for_hour 12)
+    for row in "inside 08:00 17:00" "outside 20:00 22:00" "bad_arguments 25:00 08:00" \
+        "bad_arguments DOW:1 08:00" "outside 12:00 12:00"; do
+        read -r word args <<<"$row"
+        word=${word//_/ }
+        for form in idiom stale; do
+            checks=$((checks + 1))
+            line=$idiom
+            [ "$form" = stale ] && line=$stale
+            {
+                echo "@echo off"
+                echo "quorvel.exe $args >nul"
+                echo "$line"
+                for previous in 0 1; do
+                    echo "cmd /c exit $previous"
+                    echo "if 1==1 ("
+                    echo "    quorvel.exe $args >nul"
+                    echo "    $line"
+                    echo ")"
+                done
+            } | write_batch idiom
+            TZ=$noon batch idiom
+            printf '%s\n' "$word" "$word" "$word" | crlf >"$work/want"
+            if [ "$form" = idiom ]; then
+                cmp -s "$work/want" "$work/out" ||
+                    fail "idiom for '$args' ($word): cmd.exe wrote: $(visible "$work/out")"
+            elif cmp -s "$work/want" "$work/out"; then
+                # Any word is right for one of the stale errorlevels at most.
+                fail "control for '$args': %ERRORLEVEL% in a block was right both times"
+            fi
+        done
+    done
+    ;;
+
+redirects)
+    # cmd.exe's redirections and pipe: every line ends in CR LF, written by
+    # the executable's text-mode stdout, and nothing else is added.
+    {
+        echo "@echo off"
+        echo "quorvel.exe 12:00 12:00 >new.txt"
+        echo "quorvel.exe 12:00 12:00 >>appended.txt"
+        echo "quorvel.exe 12:00 12:00 >>appended.txt"
+        echo "quorvel.exe 12:00 12:00 | more >piped.txt"
+        echo "quorvel.exe >usage.txt"
+        echo "echo done"
+    } | write_batch redirects
+    rm -f "$work"/*.txt
+    batch redirects
+    report='Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.'
+    for row in "new.txt 1" "appended.txt 2" "piped.txt 1" "usage.txt 7"; do
+        checks=$((checks + 1))
+        read -r file lines <<<"$row"
+        path=$work/$file
+        if [ ! -f "$path" ]; then
+            fail "$file was not written; cmd.exe wrote: $(visible "$work/out")"
+            continue
+        fi
+        # Every line feed has a CR before it, no CR stands alone, and the
+        # file ends in CR LF.
+        if ! { [ "$(tr -cd '\n' <"$path" | wc -c)" = "$lines" ] &&
+            [ "$(tr -cd '\r' <"$path" | wc -c)" = "$lines" ] &&
+            [ "$(grep -c $'\r$' "$path")" = "$lines" ] &&
+            [ "$(tail -c 2 "$path" | od -An -c | tr -d ' ')" = '\r\n' ]; }; then
+            fail "$file: wanted $lines lines ending in CR LF: $(visible "$path")"
+        fi
+        if [ "$file" = usage.txt ]; then
+            head -n 1 "$path" | grep -q '^Quorvel (Start Time' || fail "usage.txt: $(visible "$path")"
+        else
+            while IFS= read -r text; do
+                [[ $text =~ ^${report}$'\r'$ ]] || fail "$file: line '$text'"
+            done <"$path"
+        fi
     done
     ;;
 
