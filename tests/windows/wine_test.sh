@@ -453,6 +453,8 @@ zone)
     # runtime's own form still counts, seconds included; and a zone misread
     # as "Eur", offset 0, would show UTC or UTC+1, which Kolkata (UTC+5:30)
     # and St John's (UTC-3:30 or -2:30) never are.
+    [ -e /usr/share/zoneinfo/Europe/Berlin ] ||
+        skip "no time zone database to compare with (Debian package: tzdata)"
     zones=(
         Europe/Berlin Asia/Kolkata America/St_Johns Asia/Kathmandu
         # Abbreviations of four letters, POSIX rules, offsets beyond a day.
