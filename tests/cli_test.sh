@@ -21,7 +21,7 @@ at() {
 # expect STATUS TEXT LABEL: the last run must have exited with STATUS and
 # written TEXT plus one line feed, byte for byte, and nothing to stderr.
 expect() {
-    checks=$((checks + 1))
+    check
     local status=$1 want=$2 label=$3
     [ "$(cat "$work/status")" = "$status" ] || fail "$label: status $(cat "$work/status"), wanted $status"
     printf '%s\n' "$want" | cmp -s - "$work/out" || fail "$label: stdout was: $(cat "$work/out")"
@@ -90,7 +90,7 @@ expect 255 "$usage" "end qualifier of another kind"
 broken_output() {
     local channel=$1 wanted=$2
     shift 2
-    checks=$((checks + 1))
+    check
     local status
     status=$(
         "$channel" "$@" 2>"$work/err"

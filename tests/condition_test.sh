@@ -51,7 +51,7 @@ usage=$("$quorvel" 2>/dev/null)
 at() {
     local way=$1 epoch=$2 status=$3 want=$4
     shift 4
-    checks=$((checks + 1))
+    check
     local out got
     out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$epoch" \
         sh "$way" "$@" 2>"$work/err")
@@ -81,7 +81,7 @@ esac
 FAKE
 chmod +x "$work/fake"
 while read -r given wanted; do
-    checks=$((checks + 1))
+    check
     QUORVEL=$work/fake sh "$repo/tools/quorvel-condition" "$given" >/dev/null 2>&1
     got=$?
     [ "$got" = "$wanted" ] || fail "wrapper, quorvel exiting with $given: status $got, wanted $wanted"
@@ -93,7 +93,7 @@ done <<'EOF'
 127 255
 kill 255
 EOF
-checks=$((checks + 1))
+check
 QUORVEL=$work/missing sh "$repo/tools/quorvel-condition" 12:00 12:00 >/dev/null 2>&1
 got=$?
 [ "$got" = 255 ] || fail "wrapper without a quorvel executable: status $got, wanted 255"

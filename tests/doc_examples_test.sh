@@ -55,16 +55,16 @@ documented() {
 documented >"$work/documented"
 # Sanity: the collection itself works (these are in the documents for good).
 for known in "22:00 06:00" "DOW:1 08:00 DOW:5 17:00" "D:1 09:00 12:00"; do
-    checks=$((checks + 1))
+    check
     grep -qx "$known" "$work/documented" || fail "the documents' window $known was not found: the collection is broken"
 done
 
 printf '%s\n' "$table" | sed -n 's/^\([^|]*[^ |]\) *|.*/\1/p' | sort >"$work/tabled"
-checks=$((checks + 1))
+check
 missing=$(comm -23 "$work/documented" "$work/tabled")
 [ -z "$missing" ] || fail "documented windows without a row in this test's table (add moments inside and outside):
 $missing"
-checks=$((checks + 1))
+check
 stale=$(comm -13 "$work/documented" "$work/tabled")
 [ -z "$stale" ] || fail "rows for windows that no document shows any more:
 $stale"
@@ -80,7 +80,7 @@ while IFS='|' read -r args moments; do
         [[ "$word" =~ ^[0-9] ]] && times+=("$word")
     done
     for moment in $moments; do
-        checks=$((checks + 1))
+        check
         when=${moment%=*}
         want=${moment#*=}
         epoch=$(date -u -d "${when/T/ }Z" +%s) || { fail "bad moment $moment"; continue; }

@@ -61,7 +61,7 @@ at() {
 # expect STATUS TEXT LABEL: the last run exited with STATUS and wrote TEXT,
 # each line ended as the platform ends it, and nothing to stderr.
 expect() {
-    checks=$((checks + 1))
+    check
     local status=$1 want=$2 label=$3
     [ "$(cat "$work/status")" = "$status" ] || fail "$label: status $(cat "$work/status"), wanted $status"
     printf '%s\n' "$want" | sed "s/\$/$eol/" | cmp -s - "$work/out" ||
@@ -121,7 +121,7 @@ Return  0:Now is not between Start-Time and End-Time.
 for args in "" "08:00" "08:00 24:00" "DOW:1 08:00" "DOW:1 08:00 D:5 17:00"; do
     read -r -a argv <<<"$args"
     at 12:00:00 "${argv[@]}"
-    checks=$((checks + 1))
+    check
     [ "$(cat "$work/status")" = 255 ] || fail "rejected '$args': status $(cat "$work/status"), wanted 255"
     printf '%s\n' "$usage_head" | sed "s/\$/$eol/" | cmp -s - <(head -n 4 "$work/out") ||
         fail "rejected '$args': stdout was: $(visible "$work/out")"

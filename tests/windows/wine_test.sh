@@ -17,16 +17,10 @@
 # DIR holds the Wine prefix that `setup` creates once for the whole test run
 # (the first start of Wine takes seconds) and `cleanup` removes.
 set -u
+. "$(dirname "$0")/../lib.sh"
 
 mode=$1
 shift
-
-# Skipped on a developer machine that lacks a tool; CI must have it.
-skip() {
-    echo "$*"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
 
 if [ "$mode" = missing ]; then
     skip "Wine is not installed (Debian packages: wine wine64)"
@@ -77,21 +71,9 @@ fi
 
 # The wall-clock test, with this Wine prefix as the runner's.
 if [ "$mode" = wallclock ]; then
+    rm -rf "$work"
     exec bash "$1" "$exe" "$wine"
 fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# Shows text with its line ends visible (\r, and $ for the line feed).
-visible() { sed -n l "$1" | head -20; }
 
 # direct ARGS...: runs quorvel.exe the way a Linux script would start it.
 # Wine hands the Windows exit code's low eight bits to the caller.
@@ -214,7 +196,7 @@ output)
     version=$1
     # The usage block, byte for byte.
     direct
-    checks=$((checks + 1))
+    check
     printf '%s\n' \
         "Quorvel (Start Time(00:00-23:59)) (End Time(00:00-23:59))" \
         "Return  0:Now is not between Start-Time and End-Time." \
@@ -231,7 +213,7 @@ output)
     # The report line: the time is the clock's, the rest is fixed.
     crlf_end=$'\r\n'
     for window in "08:00 17:00" "22:00 06:00" "12:00 12:00"; do
-        checks=$((checks + 1))
+        check
         read -r -a bounds <<<"$window"
         direct "${bounds[@]}"
         pattern="^Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is (not )?between Start-Time\(${bounds[0]}\) and End-Time\(${bounds[1]}\)\.${crlf_end}\$"
@@ -248,7 +230,7 @@ output)
 status)
     # Rejected arguments: -1 arrives as -1, not as 255 or 4294967295.
     for args in "" "08:00" "08:00 25:00" "24:00 08:00" "DOW:1 08:00"; do
-        checks=$((checks + 1))
+        check
         read -r -a argv <<<"$args"
         windows "${argv[@]}"
         [ "$(cat "$work/status")" = -1 ] ||
@@ -257,7 +239,7 @@ status)
     done
     # A window that never matches, whatever the clock says.
     for args in "12:00 12:00" "0:00 00:00"; do
-        checks=$((checks + 1))
+        check
         read -r -a argv <<<"$args"
         windows "${argv[@]}"
         [ "$(cat "$work/status")" = 0 ] ||
@@ -267,7 +249,7 @@ status)
     # Two windows that split the day, so that both verdicts come up: the
     # status agrees with the report's verdict word.
     for args in "00:00 12:00" "12:00 00:00"; do
-        checks=$((checks + 1))
+        check
         read -r -a argv <<<"$args"
         windows "${argv[@]}"
         if grep -q ' is between ' "$work/out"; then
@@ -316,7 +298,7 @@ parity)
         rows+=("MD:$month/1 00:00 MD:$((month % 12 + 1))/1 00:00")
     done
     for args in "${rows[@]}"; do
-        checks=$((checks + 1))
+        check
         read -r -a argv <<<"$args"
         "$native" "${argv[@]}" >"$work/before" 2>/dev/null
         echo $? >"$work/before_status"
@@ -384,7 +366,7 @@ lookalike)
     accepted=0
     rejected=0
     for row in "${rows[@]}"; do
-        checks=$((checks + 1))
+        check
         read -r want args <<<"$row"
         read -r -a argv <<<"$args"
         label=${args:0:60}
@@ -425,7 +407,7 @@ splitting)
         '08:00	17:00|08:00 17:00'
     )
     for row in "${rows[@]}"; do
-        checks=$((checks + 1))
+        check
         command_line=${row%%|*}
         # ? stands for a blank inside one argument.
         read -r -a argv <<<"${row#*|}"
@@ -466,7 +448,7 @@ zone)
     )
     differs_from_utc=0
     for zone in "${zones[@]}"; do
-        checks=$((checks + 1))
+        check
         before=$(TZ=$zone date +%H:%M)
         utc=$(date -u +%H:%M)
         TZ=$zone direct 00:00 00:00
@@ -504,7 +486,7 @@ idioms)
         read -r word args <<<"$row"
         word=${word//_/ }
         for form in idiom stale; do
-            checks=$((checks + 1))
+            check
             line=$idiom
             [ "$form" = stale ] && line=$stale
             {
@@ -548,7 +530,7 @@ redirects)
     batch redirects
     report='Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.'
     for row in "new.txt 1" "appended.txt 2" "piped.txt 1" "usage.txt 7"; do
-        checks=$((checks + 1))
+        check
         read -r file lines <<<"$row"
         path=$work/$file
         if [ ! -f "$path" ]; then
@@ -579,5 +561,4 @@ redirects)
     ;;
 esac
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish "$mode"
