@@ -7,34 +7,14 @@
 set -u
 
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib.sh"
 
-skip() {
-    echo "$*"
-    # Skipped on a developer machine without the tools; CI must have them.
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-}
-
-for tool in tar cmake dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-deb objdump strip; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
-# The sources as they are now, committed or not, without build trees: the
-# files git knows or would add, or, outside a git checkout, all but build/.
-copy() {
-    mkdir -p "$1"
-    if [ -e "$repo/.git" ] && command -v git >/dev/null 2>&1; then
-        git -C "$repo" ls-files -z --cached --others --exclude-standard |
-            (cd "$repo" && tar --null --files-from=- --create --file=-)
-    else
-        tar --exclude=./build --directory="$repo" --create --file=- .
-    fi | tar --extract --file=- --directory="$1"
-}
+need "Debian packages: cmake, dpkg-dev, binutils" tar cmake dpkg-buildflags dpkg-shlibdeps \
+    dpkg-gencontrol dpkg-deb objdump strip
 first=$work/a
-second=$work/a-second-clone/in/a/deeper/folder
-copy "$first"
-copy "$second"
+second="$work/a second clone/in/a/deeper/folder"
+copy_sources "$first"
+copy_sources "$second"
 
 # Both builds take the time from the same place; it is not the commit's, as
 # the copies are no git checkouts, so fix it here.

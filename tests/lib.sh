@@ -50,3 +50,18 @@ finish() {
     echo "$1: $checks checks, $failures failure(s)"
     [ "$failures" -eq 0 ]
 }
+
+# copy_sources DEST: the project's sources as they are now, committed or
+# not, without build trees: the files git knows or would add, or, outside a
+# git checkout, all but build/ and dist/.
+copy_sources() {
+    local repo
+    repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+    mkdir -p "$1"
+    if [ -e "$repo/.git" ] && command -v git >/dev/null 2>&1; then
+        git -C "$repo" ls-files -z --cached --others --exclude-standard |
+            (cd "$repo" && tar --null --files-from=- --create --file=-)
+    else
+        tar --exclude=./build --exclude=./dist --directory="$repo" --create --file=- .
+    fi | tar --extract --file=- --directory="$1"
+}

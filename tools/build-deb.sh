@@ -53,16 +53,14 @@ fi
 export SOURCE_DATE_EPOCH
 
 # Debian's flags with every hardening feature: PIE, stack protector,
-# _FORTIFY_SOURCE, RELRO and BIND_NOW. dpkg-buildflags maps the current
-# folder to "." in file names; the maps below make sure of it and give the
-# build folder one name wherever it is (the last matching map wins), so no
-# path of this machine lands in the executable, not even through its build
-# ID. --as-needed keeps libraries the program does not call (the C++
-# runtime) out of its dependencies.
+# _FORTIFY_SOURCE, RELRO and BIND_NOW. QUORVEL_REPRODUCIBLE maps the source
+# and build folders away (as list items, so that folder names with blanks
+# survive), so no path of this machine lands in the executable, not even
+# through its build ID. --as-needed keeps libraries the program does not
+# call (the C++ runtime) out of its dependencies.
 cd "$repo"
 buildflag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-prefix_maps="-ffile-prefix-map=$repo=. -ffile-prefix-map=$build=./build/deb"
-cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS) $prefix_maps"
+cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS)"
 ldflags="$(buildflag LDFLAGS) -Wl,--as-needed"
 
 # The optimisation level is Debian's (-O2 in CXXFLAGS), not CMake's Release one.
@@ -74,6 +72,7 @@ cmake -S "$repo" -B "$build" \
     -DCMAKE_INSTALL_PREFIX=/usr \
     -DBUILD_TESTING=OFF \
     -DQUORVEL_STATIC=OFF \
+    -DQUORVEL_REPRODUCIBLE=ON \
     -DQUORVEL_MANUAL_AS_TEXT=OFF \
     -DQUORVEL_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-2}" >&2

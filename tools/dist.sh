@@ -11,20 +11,22 @@
 #
 # Usage: bash tools/dist.sh
 # SOURCE_DATE_EPOCH, when set, stamps every file; otherwise the last commit's
-# time does. The builds go to build/dist/, rebuilt from scratch each time.
+# time does (outside a git checkout, the latest changelog entry's). The builds go to build/dist/, rebuilt from scratch each time.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# The last commit's time; outside a git checkout, the latest changelog
+# entry's, as tools/build-deb.sh takes it.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -e .git ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
+fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
-        echo "not a git checkout: set SOURCE_DATE_EPOCH"
-        exit 1
-    }
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/debian/changelog -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
-if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+if [ -e .git ] && [ -n "$(git status --porcelain 2>/dev/null)" ]; then
     echo "warning: the tree has uncommitted changes; the artifacts are not those of the last commit"
 fi
 
