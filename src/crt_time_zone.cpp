@@ -1,5 +1,7 @@
 #include "crt_time_zone.hpp"
 
+#include <string.h>
+
 namespace quorvel {
 
 namespace {
@@ -25,6 +27,10 @@ bool read_field(const char*& text, int limit, int& value) {
 } // namespace
 
 bool is_crt_time_zone(const char* tz) {
+    // Without an offset the runtime takes offset 0, which is right for
+    // these two alone (TZ=CET would be read as UTC).
+    if (strcmp(tz, "UTC") == 0 || strcmp(tz, "GMT") == 0)
+        return true;
     for (int i = 0; i < 3; ++i) {
         if (!is_ascii_letter(tz[i]))
             return false;

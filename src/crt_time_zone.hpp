@@ -6,7 +6,8 @@ namespace quorvel {
 // a name of exactly three ASCII letters, an optional sign, hours (one or two
 // digits), optionally ":mm" and then ":ss" (0 to 59, one or two digits), at
 // most 24:00:00 in all as POSIX allows, and optionally a daylight-saving
-// name of three or more letters, nothing else.
+// name of three or more letters, nothing else; or "UTC" or "GMT" alone, which
+// it reads as offset 0.
 // "IST-5:30", "XXX-5:30:15", "EST5EDT". The runtime takes the first three
 // characters as the name whatever they are and reads the offset from the
 // fourth on, so a zone name ("Europe/Berlin"), a longer abbreviation

@@ -10,9 +10,25 @@ namespace {
 
 TEST(is_crt_time_zone, accepts_the_runtimes_own_form) {
     const std::vector<std::string> accepted = {
-        "IST-5:30", "XXX-5:30:15", "XXX+5:30:15",  "XXX+12:00:00", "XXX-0:00:05", "UTC0",
-        "EST5",     "EST5EDT",     "PST8PDT",      "abc-1:2:3",    "IST-05:30",   "XXX-5:30EDT",
-        "EST5EDTX", "XXX-24",      "XXX+24:00:00", "XXX-23:59:59",
+        "IST-5:30",
+        "XXX-5:30:15",
+        "XXX+5:30:15",
+        "XXX+12:00:00",
+        "XXX-0:00:05",
+        "UTC0",
+        "EST5",
+        "EST5EDT",
+        "PST8PDT",
+        "abc-1:2:3",
+        "IST-05:30",
+        "XXX-5:30EDT",
+        "EST5EDTX",
+        "XXX-24",
+        "XXX+24:00:00",
+        "XXX-23:59:59",
+        // Names alone, read as offset 0, which is right for these two only.
+        "UTC",
+        "GMT",
     };
     for (const auto& tz : accepted)
         EXPECT_TRUE(is_crt_time_zone(tz.c_str())) << tz;
@@ -22,7 +38,9 @@ TEST(is_crt_time_zone, rejects_what_the_runtime_would_misread) {
     const std::vector<std::string> rejected = {
         "",
         // Zone names, as MSYS2 and Cygwin shells export them.
-        "Europe/Berlin", ":Europe/Berlin", "UTC", "GMT", "America/St_Johns",
+        "Europe/Berlin", ":Europe/Berlin", "America/St_Johns",
+        // Other names alone: the runtime would take them as UTC.
+        "CET", "EST", "utc", "UTCX",
         // Names of other lengths: the runtime takes exactly three characters.
         "CEST-2", "CE-1", "X-1",
         // POSIX rules and offsets the runtime ignores.

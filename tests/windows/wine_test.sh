@@ -444,7 +444,7 @@ zone)
         # Lookalikes that a best-fit conversion would make IST-5:30.
         ＩＳＴ-5:30 IST−5:30
         # The runtime's own form.
-        IST-5:30 XXX-5:30:15 XXX+11:45 EST5EDT
+        IST-5:30 XXX-5:30:15 XXX+11:45 EST5EDT UTC GMT
     )
     differs_from_utc=0
     for zone in "${zones[@]}"; do
