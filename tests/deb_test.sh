@@ -156,21 +156,7 @@ done
 check
 grep -aqF -e "$repo" -e /build/ "$exe" && fail "a build path is in the executable"
 
-# The packaged executable runs: the empty window 12:00-12:00 never matches,
-# so the status is 0 whatever the clock says.
-check
-"$exe" 12:00 12:00 >"$work/out.txt" 2>"$work/err.txt"
-status=$?
-[ "$status" = 0 ] || fail "quorvel 12:00 12:00: status $status"
-grep -Eqx 'Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.' \
-    "$work/out.txt" || fail "quorvel 12:00 12:00 wrote: $(cat "$work/out.txt")"
-[ "$(wc -l <"$work/out.txt")" -eq 1 ] || fail "quorvel 12:00 12:00 wrote more than one line"
-[ -s "$work/err.txt" ] && fail "quorvel wrote to stderr: $(cat "$work/err.txt")"
-check
-"$exe" >"$work/usage.txt" 2>&1
-status=$?
-[ "$status" = 255 ] || fail "quorvel without arguments: status $status"
-grep -qx "quorvel version $version" "$work/usage.txt" || fail "usage block: $(cat "$work/usage.txt")"
+check_packaged_runs "$version" "$exe"
 # A faked clock reaches the dynamic executable: an exact report inside a window.
 if command -v faketime >/dev/null 2>&1; then
     check

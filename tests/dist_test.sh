@@ -67,25 +67,12 @@ for i in 0 1; do
     grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
 done
 
-# The x86_64 executable runs here; the arm64 one where qemu-user is.
-# run EXE...: its status and output for the empty window and for no arguments.
-runs() {
-    check
-    "$@" 12:00 12:00 >"$work/out" 2>&1
-    local status=$?
-    [ "$status" = 0 ] && grep -Eqx 'Now\([0-2][0-9]:[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.' "$work/out" ||
-        fail "$* 12:00 12:00: status $status, output $(cat "$work/out")"
-    check
-    "$@" >"$work/out" 2>&1
-    status=$?
-    [ "$status" = 255 ] && grep -qx "quorvel version $version" "$work/out" ||
-        fail "$* (no arguments): status $status, output $(cat "$work/out")"
-}
-# Each Linux executable shipped is also run at chosen times of day; the
-# Windows one is the windows preset's, byte for byte, and tested there.
-# whole EXE...: both of the above for one executable.
+# The x86_64 executables run here, the arm64 one where qemu-user is: each
+# at once and at chosen times of day. The Windows one is the windows
+# preset's, byte for byte, and tested there.
+# whole [EMULATOR] EXE: both for one executable.
 whole() {
-    runs "$@"
+    check_packaged_runs "$version" "$@"
     check
     bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "wallclock test of $*: $(cat "$work/wallclock.log")"

@@ -65,3 +65,26 @@ copy_sources() {
         tar --exclude=./build --exclude=./dist --directory="$repo" --create --file=- .
     fi | tar --extract --file=- --directory="$1"
 }
+
+# check_packaged_runs VERSION COMMAND...: a packaged executable (COMMAND may
+# start with an emulator) runs. The empty window 12:00-12:00 never matches,
+# so it reports "not between" with status 0 whatever the clock says, in one
+# line and nothing on stderr; without arguments it prints the usage block,
+# naming VERSION, with status 255.
+check_packaged_runs() {
+    local version=$1 status
+    shift
+    check
+    "$@" 12:00 12:00 >"$work/runs.out" 2>"$work/runs.err"
+    status=$?
+    [ "$status" = 0 ] || fail "$* 12:00 12:00: status $status"
+    grep -Eqx 'Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.' \
+        "$work/runs.out" && [ "$(wc -l <"$work/runs.out")" -eq 1 ] ||
+        fail "$* 12:00 12:00 wrote: $(cat "$work/runs.out")"
+    [ -s "$work/runs.err" ] && fail "$* wrote to stderr: $(cat "$work/runs.err")"
+    check
+    "$@" >"$work/runs.out" 2>&1
+    status=$?
+    [ "$status" = 255 ] || fail "$* without arguments: status $status"
+    grep -qx "quorvel version $version" "$work/runs.out" || fail "$* usage block: $(cat "$work/runs.out")"
+}

@@ -70,20 +70,10 @@ fi
 check
 readelf -S "$exe" | grep -q '\.symtab' && fail "the packaged executable is not stripped"
 
-# The packaged executable runs: the empty window 12:00-12:00 never matches,
-# so the status is 0 whatever the clock says.
+# The packaged executable runs and names the packaged version, as does the
+# manual page.
+check_packaged_runs "$version" "$exe"
 check
-"$exe" 12:00 12:00 >"$work/out.txt" 2>"$work/err.txt"
-status=$?
-[ "$status" = 0 ] || fail "quorvel 12:00 12:00: status $status"
-grep -Eqx 'Now\([0-2][0-9]:[0-5][0-9]\) is not between Start-Time\(12:00\) and End-Time\(12:00\)\.' \
-    "$work/out.txt" || fail "quorvel 12:00 12:00 wrote: $(cat "$work/out.txt")"
-[ -s "$work/err.txt" ] && fail "quorvel wrote to stderr: $(cat "$work/err.txt")"
-
-# The usage block and the manual page name the packaged version.
-check
-"$exe" >"$work/usage.txt" 2>&1
-grep -qx "quorvel version $version" "$work/usage.txt" || fail "usage block: $(cat "$work/usage.txt")"
 grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$pkg/share/man/man1/quorvel.1" ||
     fail "manual page title: $(grep '^\.TH' "$pkg/share/man/man1/quorvel.1")"
 
