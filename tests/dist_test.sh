@@ -74,7 +74,7 @@ stripped_elf() {
     check
     local found
     found=$(readelf -S -W "$2" | grep -Eo ' \.(symtab|debug_[a-z_]*|zdebug_[a-z_]*) ')
-    [ -z "$found" ] || fail "$1: not stripped:" $found
+    [ -z "$found" ] || fail "$1: not stripped: $(tr '\n' ' ' <<<"$found")"
 }
 
 # runner_for QEMU_NAME [LIBRARY_FOLDER]: the command that runs an executable
@@ -201,7 +201,8 @@ names=$(for ((i = 0; i < sections; i++)); do
     echo
 done)
 [ "$(wc -l <<<"$names")" -ge 3 ] && grep -qx .text <<<"$names" || fail "$windows: no section table: $names"
-debugging=$(grep -E '^(/|\.debug|\.zdebug)' <<<"$names") && fail "$windows: debugging sections:" $debugging
+debugging=$(grep -E '^(/|\.debug|\.zdebug)' <<<"$names") &&
+    fail "$windows: debugging sections: $(tr '\n' ' ' <<<"$debugging")"
 # The oldest Windows the manifest names, Vista (6.0), as the operating
 # system and subsystem versions the loader checks.
 check
