@@ -6,6 +6,7 @@
 # run: the Linux ones whole, natively or under their qemu-user.
 # The .debs are checked in depth by deb_test.sh.
 # Usage: dist_test.sh DIST_DIR VERSION
+# DIST_DIR must come from these sources: its documents are compared with them.
 set -u
 
 dist=$(cd "$1" && pwd) || exit 1
