@@ -1,21 +1,35 @@
-# Fully static Linux executables against musl, with clang and lld, from
-# Debian's packages: clang, lld, musl-dev (musl-dev:arm64 for aarch64, after
-# `dpkg --add-architecture arm64`), and qemu-user to run the aarch64 tests.
-# Included by musl-x86_64.cmake and musl-aarch64.cmake, which set
-# QUORVEL_MUSL_ARCH; used through the linux-x86_64 and linux-arm64 presets.
+# Fully static Linux executables against musl, with clang, from Debian's
+# packages: clang, lld, musl-dev (musl-dev:ARCH for a foreign target, after
+# `dpkg --add-architecture ARCH`), and qemu-user to run a foreign target's
+# tests. Each target has a small file that sets what differs and includes
+# this one; the linux-* presets use them:
+#   QUORVEL_MUSL_PROCESSOR  the processor, as `uname -m` names it
+#   QUORVEL_MUSL_TRIPLE     clang's target
+#   QUORVEL_MUSL_FOLDER     musl's folder under /usr/include and /usr/lib
+#   QUORVEL_MUSL_QEMU       the qemu-user emulator's name (qemu-NAME)
+#   QUORVEL_MUSL_LINKER     -fuse-ld's value (default: lld)
+#   QUORVEL_MUSL_LIBGCC     the compiler's helper library, where musl's
+#                           libc.a calls it (64-bit division on 32-bit CPUs)
 #
 # There is no C++ standard library for musl here, so the program is compiled
 # without one: no standard include paths but musl's, no exceptions, no RTTI,
 # and linked by hand from musl's start files and libc.a.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR ${QUORVEL_MUSL_ARCH})
+set(CMAKE_SYSTEM_PROCESSOR ${QUORVEL_MUSL_PROCESSOR})
 
-set(QUORVEL_MUSL_TRIPLE ${QUORVEL_MUSL_ARCH}-linux-musl)
-set(QUORVEL_MUSL_INCLUDE /usr/include/${QUORVEL_MUSL_TRIPLE})
-set(QUORVEL_MUSL_LIB /usr/lib/${QUORVEL_MUSL_TRIPLE})
+set(QUORVEL_MUSL_INCLUDE /usr/include/${QUORVEL_MUSL_FOLDER})
+set(QUORVEL_MUSL_LIB /usr/lib/${QUORVEL_MUSL_FOLDER})
 if(NOT EXISTS ${QUORVEL_MUSL_LIB}/libc.a)
-    message(FATAL_ERROR "musl for ${QUORVEL_MUSL_ARCH} is not installed: no ${QUORVEL_MUSL_LIB}/libc.a "
-                        "(Debian package musl-dev, or musl-dev:arm64 for aarch64)")
+    message(FATAL_ERROR "musl for ${QUORVEL_MUSL_PROCESSOR} is not installed: no "
+                        "${QUORVEL_MUSL_LIB}/libc.a (Debian package musl-dev, or musl-dev:ARCH "
+                        "for a foreign target)")
+endif()
+if(QUORVEL_MUSL_LIBGCC AND NOT EXISTS ${QUORVEL_MUSL_LIBGCC})
+    message(FATAL_ERROR "the compiler's helper library for ${QUORVEL_MUSL_PROCESSOR} is not "
+                        "installed: no ${QUORVEL_MUSL_LIBGCC} (Debian package libgcc-12-dev:ARCH)")
+endif()
+if(NOT QUORVEL_MUSL_LINKER)
+    set(QUORVEL_MUSL_LINKER lld)
 endif()
 
 find_program(CMAKE_CXX_COMPILER NAMES clang++ clang++-14 REQUIRED)
@@ -34,15 +48,16 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release build
 # bytes depend on the sources alone, and stripped. The compile flags reach
 # the link line too, where -nostdinc means nothing.
 string(CONCAT CMAKE_CXX_LINK_EXECUTABLE
-       "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -fuse-ld=lld -nostdlib -static "
-       "-Wl,--build-id=none -s -Wno-unused-command-line-argument <LINK_FLAGS> "
+       "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -fuse-ld=${QUORVEL_MUSL_LINKER} "
+       "-nostdlib -static -Wl,--build-id=none -s -Wno-unused-command-line-argument <LINK_FLAGS> "
        "${QUORVEL_MUSL_LIB}/crt1.o ${QUORVEL_MUSL_LIB}/crti.o <OBJECTS> -o <TARGET> "
-       "<LINK_LIBRARIES> ${QUORVEL_MUSL_LIB}/libc.a ${QUORVEL_MUSL_LIB}/crtn.o")
+       "<LINK_LIBRARIES> ${QUORVEL_MUSL_LIB}/libc.a ${QUORVEL_MUSL_LIBGCC} "
+       "${QUORVEL_MUSL_LIB}/crtn.o")
 
 # Tests of a foreign executable run it under user-mode emulation.
-if(NOT CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL QUORVEL_MUSL_ARCH)
-    find_program(QUORVEL_QEMU NAMES qemu-${QUORVEL_MUSL_ARCH} qemu-${QUORVEL_MUSL_ARCH}-static
-                 DOC "qemu-user, to run the ${QUORVEL_MUSL_ARCH} tests")
+if(NOT CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL QUORVEL_MUSL_PROCESSOR)
+    find_program(QUORVEL_QEMU NAMES qemu-${QUORVEL_MUSL_QEMU} qemu-${QUORVEL_MUSL_QEMU}-static
+                 DOC "qemu-user, to run the ${QUORVEL_MUSL_PROCESSOR} tests")
     if(QUORVEL_QEMU)
         set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_QEMU})
     endif()

@@ -5,6 +5,13 @@ if(MINGW)
     # wmain, entered through the C runtime's wide start-up code, which splits
     # the command line as its narrow one always did.
     target_link_options(quorvel PRIVATE -municode)
+    # The oldest Windows the manifest names, Vista (6.0), in the PE header:
+    # the loader refuses an executable that asks for a newer one.
+    target_link_options(quorvel PRIVATE -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
+                        -Wl,--major-os-version,6,--minor-os-version,0)
+    # The MinGW runtime brings its own DWARF and a symbol table naming our
+    # sources; an optimised build ships without them, as MSVC's would.
+    target_link_options(quorvel PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 elseif(MSVC)
     # The manifest comes from quorvel.rc; the linker must not add a second one.
     target_link_options(quorvel PRIVATE /MANIFEST:NO)

@@ -2,11 +2,13 @@
 # Checks the Debian package as Debian and a user see it: the exact file
 # list, modes and owners, the control fields, the hardening of the
 # executable, the compressed documentation, the machine-readable copyright
-# file, that the packaged executable runs, and lintian's verdict.
-# Usage: deb_test.sh [PACKAGE.deb]
-# Without an argument, tools/build-deb.sh builds the package into a
-# temporary folder first (its build folder: $QUORVEL_DEB_BUILD_DIR, or
-# build/deb).
+# file, that the packaged executable and its systemd helper run (a foreign
+# architecture's under qemu-user with that architecture's C library), and
+# lintian's verdict.
+# Usage: deb_test.sh [PACKAGE.deb | --arch ARCH]
+# Without a package, tools/build-deb.sh builds one for ARCH (default: this
+# machine's) into a temporary folder first (its build folder:
+# $QUORVEL_DEB_BUILD_DIR, or build/deb, or build/deb-ARCH).
 set -u
 
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
@@ -22,10 +24,19 @@ version=$(dpkg-parsechangelog -l "$repo/packaging/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 epoch=
 maintainer=
-if [ $# -ge 1 ]; then
+if [ $# -ge 1 ] && [ "$1" != --arch ]; then
     deb=$1
     [ -f "$deb" ] || { echo "no such package: $deb"; exit 1; }
+    # The architecture the file name promises; the fields and the
+    # executable are checked against it.
+    arch=$(basename "$deb" .deb)
+    arch=${arch##*_}
 else
+    arch_option=()
+    if [ $# -ge 2 ]; then
+        arch=$2
+        arch_option=(--arch "$arch")
+    fi
     for tool in cmake dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol objdump strip; do
         command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: cmake, dpkg-dev, binutils)"
     done
@@ -33,7 +44,7 @@ else
     epoch=1796990400
     # And a maintainer of its own, to see that it reaches the package.
     maintainer="Test Packager <packager@example.net>"
-    if ! SOURCE_DATE_EPOCH=$epoch QUORVEL_PACKAGE_MAINTAINER=$maintainer "$repo/tools/build-deb.sh" "$work/out" >"$work/build.log" 2>&1; then
+    if ! SOURCE_DATE_EPOCH=$epoch QUORVEL_PACKAGE_MAINTAINER=$maintainer "$repo/tools/build-deb.sh" "${arch_option[@]}" "$work/out" >"$work/build.log" 2>&1; then
         cat "$work/build.log"
         echo "FAIL: tools/build-deb.sh"
         exit 1
@@ -51,9 +62,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
 want="-rwxr-xr-x root/root ./usr/bin/quorvel
+-rwxr-xr-x root/root ./usr/bin/quorvel-condition
+-rw-r--r-- root/root ./usr/share/doc/quorvel/CHANGELOG.md.gz
 -rw-r--r-- root/root ./usr/share/doc/quorvel/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/quorvel/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/quorvel/copyright
+lrwxrwxrwx root/root ./usr/share/man/man1/quorvel-condition.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/quorvel.1.gz"
 [ "$files" = "$want" ] || fail ".deb holds:
 $files
@@ -104,7 +118,8 @@ check
 # Documentation compressed as dh_compress does it: gzip without a file name
 # or a time in the header (bytes 3 to 7 zero), so it is reproducible.
 doc=$work/root/usr/share/doc/quorvel
-for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$doc/README.md.gz" "$doc/changelog.gz"; do
+for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$doc/README.md.gz" "$doc/CHANGELOG.md.gz" \
+    "$doc/changelog.gz"; do
     check
     gzip -t "$gz" 2>/dev/null || fail "$gz is not gzip data"
     [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
@@ -117,8 +132,17 @@ check
 gzip -dc "$doc/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
     fail "packaged changelog: $(head -n 1 "$work/changelog")"
+for file in README.md CHANGELOG.md; do
+    check
+    gzip -dc "$doc/$file.gz" | cmp -s - "$repo/$file" || fail "$file.gz is not the project's $file"
+done
+# The helper's manual page is quorvel's, which describes it.
 check
-gzip -dc "$doc/README.md.gz" | cmp -s - "$repo/README.md" || fail "README.md.gz is not the README"
+[ "$(readlink "$work/root/usr/share/man/man1/quorvel-condition.1.gz")" = quorvel.1.gz ] ||
+    fail "quorvel-condition.1.gz: $(ls -l "$work/root/usr/share/man/man1/quorvel-condition.1.gz")"
+check
+cmp -s "$work/root/usr/bin/quorvel-condition" "$repo/tools/quorvel-condition" ||
+    fail "/usr/bin/quorvel-condition is not tools/quorvel-condition"
 
 # The copyright file in the machine-readable format, with the licence text.
 check
@@ -135,6 +159,11 @@ grep -qx ' \.' "$copyright" || fail "copyright: the licence's paragraphs are not
 
 # The executable: dynamic and hardened, stripped, with no path of the build.
 exe=$work/root/usr/bin/quorvel
+declare -A machines=([amd64]="Advanced Micro Devices X86-64" [arm64]=AArch64 [armhf]=ARM
+    [i386]="Intel 80386" [ppc64el]=PowerPC64 [s390x]="IBM S/390")
+check
+machine=$(readelf -h "$exe" | sed -n 's/^ *Machine: *//p')
+[ "$machine" = "${machines[$arch]:-}" ] || fail "an executable for $machine in the $arch package"
 check
 readelf -h "$exe" | grep -Eq '^ *Type: +DYN ' || fail "not a position-independent executable: $(readelf -h "$exe" | grep Type)"
 readelf -l "$exe" | grep -q 'program interpreter' || fail "not dynamically linked"
@@ -156,9 +185,36 @@ done
 check
 grep -aqF -e "$repo" -e /build/ "$exe" && fail "a build path is in the executable"
 
-check_packaged_runs "$version" "$exe"
+# A foreign executable runs under qemu-user, with its architecture's C
+# library (Debian: libc6-ARCH-cross in /usr/TRIPLE, or libc6:ARCH).
+runner=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    cpu=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)
+    triple=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+    qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
+        skip "qemu-$cpu is not installed (Debian package: qemu-user): cannot run the $arch package"
+    runner=("$qemu" -L "/usr/$triple")
+fi
+check_packaged_runs "$version" "${runner[@]}" "$exe"
+
+# The systemd helper, with the packaged executable, answers as
+# ExecCondition= wants: 0 inside the window, 1 outside, 255 for rejected
+# arguments. The window around now spans hours, so the minute cannot
+# change the answer.
+printf '#!/bin/sh\nexec %s "$@"\n' "$(printf '%q ' "${runner[@]}" "$exe")" >"$work/packaged-quorvel"
+chmod +x "$work/packaged-quorvel"
+around_now="$(date -u -d '-1 hour' +%H:%M) $(date -u -d '+2 hours' +%H:%M)"
+for row in "0 $around_now" "1 12:00 12:00" "255 24:00 08:00" "255 08:00"; do
+    read -r want args <<<"$row"
+    read -r -a argv <<<"$args"
+    check
+    TZ=UTC0 QUORVEL=$work/packaged-quorvel "$work/root/usr/bin/quorvel-condition" "${argv[@]}" >"$work/condition.out" 2>&1
+    status=$?
+    [ "$status" = "$want" ] || fail "quorvel-condition $args: status $status, wanted $want: $(cat "$work/condition.out")"
+done
+
 # A faked clock reaches the dynamic executable: an exact report inside a window.
-if command -v faketime >/dev/null 2>&1; then
+if [ ${#runner[@]} -eq 0 ] && command -v faketime >/dev/null 2>&1; then
     check
     out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f @1796990400 "$exe" 08:00 17:00)
     status=$?

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Checks the release artifacts that tools/dist.sh made, as a user gets them:
-# the five files and their checksums, the archives' folders and file lists,
-# owners and modes, the executables' targets, and that they run.
-# The .deb is checked in depth by package_test.sh.
+# the files and their checksums, the archives' folders and file lists,
+# owners and modes, the text files' contents and line ends, the
+# executables' targets, that every one of them is stripped, and that they
+# run: the Linux ones whole, natively or under their qemu-user.
+# The .debs are checked in depth by deb_test.sh.
 # Usage: dist_test.sh DIST_DIR VERSION
+# DIST_DIR must come from these sources: its documents are compared with them.
 set -u
 
 dist=$(cd "$1" && pwd) || exit 1
 version=$2
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$(dirname "$0")/lib.sh"
 
 for tool in tar unzip sha256sum readelf od dpkg-deb; do
@@ -17,12 +21,31 @@ for tool in tar unzip sha256sum readelf od dpkg-deb; do
     }
 done
 
-linux=(quorvel-$version-linux-x86_64 quorvel-$version-linux-arm64)
+# Each Linux target: the archive's suffix, readelf's machine, class and
+# byte order, and the qemu-user that runs it on another machine.
+targets=(
+    "x86_64  ELF64 little x86_64  Advanced Micro Devices X86-64"
+    "arm64   ELF64 little aarch64 AArch64"
+    "armv7   ELF32 little arm     ARM"
+    "i686    ELF32 little i386    Intel 80386"
+    "ppc64le ELF64 little ppc64le PowerPC64"
+    "s390x   ELF64 big    s390x   IBM S/390"
+)
+# Each .deb: its architecture, the qemu-user and C library folder for it.
+debs=(
+    "amd64 x86_64  /usr/x86_64-linux-gnu"
+    "arm64 aarch64 /usr/aarch64-linux-gnu"
+)
 windows=quorvel-$version-windows-x86_64
-deb=quorvel_${version}_amd64.deb
 
 check
-want=$(printf '%s\n' "${linux[0]}.tar.gz" "${linux[1]}.tar.gz" "$deb" "$windows.zip" SHA256SUMS | LC_ALL=C sort)
+want=$(
+    for row in "${targets[@]}"; do echo "quorvel-$version-linux-${row%% *}.tar.gz"; done
+    for row in "${debs[@]}"; do echo "quorvel_${version}_${row%% *}.deb"; done
+    echo "$windows.zip"
+    echo SHA256SUMS
+)
+want=$(LC_ALL=C sort <<<"$want")
 have=$(ls -A "$dist" | LC_ALL=C sort)
 [ "$have" = "$want" ] || fail "dist/ holds:
 $have
@@ -35,69 +58,175 @@ check
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
 [ "$listed" = "$(grep -vx SHA256SUMS <<<"$want")" ] || fail "SHA256SUMS lists: $listed"
 
-# entries NAME LIST: LIST (one path per line) is exactly NAME/ and the four
-# files in it.
+# entries NAME LIST FILE...: LIST (one path per line) is exactly NAME/ and
+# the files in it.
 entries() {
-    local name=$1 list=$2 exe=$3 manual=$4
-    local wanted
-    wanted=$(printf '%s\n' "$name/" "$name/LICENSE" "$name/README.md" "$name/$exe" "$name/$manual" | LC_ALL=C sort)
+    local name=$1 list=$2 wanted
+    shift 2
+    wanted=$(printf '%s\n' "$name/" "${@/#/$name/}" | LC_ALL=C sort)
     [ "$(LC_ALL=C sort <<<"$list")" = "$wanted" ] || fail "$name holds:
 $list
 wanted:
 $wanted"
 }
 
-machines=("Advanced Micro Devices X86-64" AArch64)
-for i in 0 1; do
-    name=${linux[$i]}
+# stripped_elf LABEL EXE: no symbol table, no debugging sections.
+stripped_elf() {
     check
-    entries "$name" "$(tar -tzf "$dist/$name.tar.gz")" quorvel quorvel.1
+    local found
+    found=$(readelf -S -W "$2" | grep -Eo ' \.(symtab|debug_[a-z_]*|zdebug_[a-z_]*) ')
+    [ -z "$found" ] || fail "$1: not stripped: $(tr '\n' ' ' <<<"$found")"
+}
+
+# runner_for QEMU_NAME [LIBRARY_FOLDER]: the command that runs an executable
+# of that CPU here (empty for this machine's own), in the array `runner`;
+# status 1 when its qemu-user is missing.
+runner_for() {
+    runner=()
+    local host
+    host=$(uname -m)
+    [ "$1" = "$host" ] && return 0
+    local qemu
+    qemu=$(command -v "qemu-$1" || command -v "qemu-$1-static") || return 1
+    runner=("$qemu")
+    [ -n "${2:-}" ] && runner+=(-L "$2")
+    return 0
+}
+
+# whole LABEL [RUNNER...] EXE: the executable runs and passes the wall-clock
+# test at chosen times of day.
+whole() {
+    local label=$1
+    shift
+    check_packaged_runs "$version" "$@"
+    check
+    bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
+        fail "$label: wallclock test: $(cat "$work/wallclock.log")"
+}
+
+# not_run LABEL: an executable that cannot run here, which CI must run.
+not_run() {
+    echo "$1: no qemu-user for it here (Debian package qemu-user): not run"
+    [ "${CI:-}" = true ] && fail "$1 must run in CI"
+}
+
+for row in "${targets[@]}"; do
+    read -r target class order qemu machine <<<"$row"
+    name=quorvel-$version-linux-$target
+    check
+    entries "$name" "$(tar -tzf "$dist/$name.tar.gz")" \
+        quorvel quorvel.1 quorvel-condition README.md LICENSE CHANGELOG.md
     check
     listing=$(tar -tvzf "$dist/$name.tar.gz" --numeric-owner)
     owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
     [ "$owners" = 0/0 ] || fail "$name: owners $owners"
-    [ "$(awk -v f="$name/quorvel" '$6 == f { print $1 }' <<<"$listing")" = -rwxr-xr-x ] ||
-        fail "$name: executable mode: $listing"
+    modes=$(awk -v top="$name/" '{
+        path = $6
+        if (index(path, top) == 1) path = substr(path, length(top) + 1)
+        print $1, (path == "" ? "." : path)
+    }' <<<"$listing" | LC_ALL=C sort -k2)
+    [ "$modes" = "drwxr-xr-x .
+-rw-r--r-- CHANGELOG.md
+-rw-r--r-- LICENSE
+-rw-r--r-- README.md
+-rwxr-xr-x quorvel
+-rwxr-xr-x quorvel-condition
+-rw-r--r-- quorvel.1" ] || fail "$name: modes: $modes"
     tar -xzf "$dist/$name.tar.gz" -C "$work"
-    exe=$work/$name/quorvel
-    check
-    readelf -h "$exe" | grep -q "Machine: *${machines[$i]}" || fail "$name: $(readelf -h "$exe" | grep Machine)"
-    readelf -l "$exe" | grep -q INTERP && fail "$name: not static"
+    for file in README.md LICENSE CHANGELOG.md tools/quorvel-condition; do
+        check
+        cmp -s "$work/$name/${file#tools/}" "$repo/$file" || fail "$name: ${file#tools/} is not the project's"
+    done
     check
     grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
+
+    exe=$work/$name/quorvel
+    header=$(readelf -h "$exe")
+    check
+    grep -Eq "Class: +$class\$" <<<"$header" || fail "$name: $(grep Class <<<"$header")"
+    grep -Eq "Data: +2's complement, $order endian\$" <<<"$header" || fail "$name: $(grep Data <<<"$header")"
+    grep -Eq "Machine: +$machine\$" <<<"$header" || fail "$name: $(grep Machine <<<"$header")"
+    check
+    readelf -l "$exe" | grep -q INTERP && fail "$name: not static"
+    stripped_elf "$name" "$exe"
+    if runner_for "$qemu"; then
+        whole "$name" "${runner[@]}" "$exe"
+    else
+        not_run "$name"
+    fi
 done
 
-# The x86_64 executables run here, the arm64 one where qemu-user is: each
-# at once and at chosen times of day. The Windows one is the windows
-# preset's, byte for byte, and tested there.
-# whole [EMULATOR] EXE: both for one executable.
-whole() {
-    check_packaged_runs "$version" "$@"
+# The .debs' executables: stripped, and run with their own C library.
+for row in "${debs[@]}"; do
+    read -r arch qemu libraries <<<"$row"
+    deb=quorvel_${version}_$arch.deb
+    mkdir "$work/$arch"
+    dpkg-deb -x "$dist/$deb" "$work/$arch"
+    stripped_elf "$deb" "$work/$arch/usr/bin/quorvel"
     check
-    bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
-        fail "wallclock test of $*: $(cat "$work/wallclock.log")"
-}
-mkdir "$work/deb"
-dpkg-deb -x "$dist/$deb" "$work/deb"
-if [ "$(uname -m)" = x86_64 ]; then
-    whole "$work/${linux[0]}/quorvel"
-    whole "$work/deb/usr/bin/quorvel"
-fi
-qemu=$(command -v qemu-aarch64 || command -v qemu-aarch64-static || true)
-[ -n "$qemu" ] && whole "$qemu" "$work/${linux[1]}/quorvel"
+    cmp -s "$work/$arch/usr/bin/quorvel-condition" "$repo/tools/quorvel-condition" ||
+        fail "$deb: /usr/bin/quorvel-condition is not the project's"
+    if runner_for "$qemu" "$libraries"; then
+        whole "$deb" "${runner[@]}" "$work/$arch/usr/bin/quorvel"
+    else
+        not_run "$deb"
+    fi
+done
 
+# The Windows zip: the executable and text files for Windows, no helper.
 check
-entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" quorvel.exe quorvel.txt
+entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" \
+    quorvel.exe quorvel.txt README.txt LICENSE.txt CHANGELOG.txt
 unzip -q "$dist/$windows.zip" -d "$work"
+exe=$work/$windows/quorvel.exe
+
+# u16 OFFSET / u32 OFFSET: little-endian numbers in the executable.
+u16() { od -An -t u2 --endian=little -j "$1" -N 2 "$exe" | tr -d ' '; }
+u32() { od -An -t u4 --endian=little -j "$1" -N 4 "$exe" | tr -d ' '; }
+pe=$(u32 60)
 check
-# A PE32+ executable for x86-64: "PE\0\0" at the offset at 0x3c, then 0x8664.
-pe=$(od -An -t u4 -j 60 -N 4 "$work/$windows/quorvel.exe" | tr -d ' ')
-[ "$(od -An -t x1 -j "$pe" -N 6 "$work/$windows/quorvel.exe" | tr -d ' \n')" = 504500006486 ] ||
-    fail "$windows: quorvel.exe is no x86-64 PE executable"
+# A PE32+ executable for x86-64: "PE\0\0" at the offset at 0x3c, then 0x8664,
+# and the optional header's magic 0x20b.
+[ "$(od -An -t x1 -j "$pe" -N 6 "$exe" | tr -d ' \n')" = 504500006486 ] && [ "$(u16 $((pe + 24)))" = 523 ] ||
+    fail "$windows: quorvel.exe is no x86-64 PE32+ executable"
+# Stripped: the COFF header points to no symbol table (whose string table
+# also names the long .debug_* sections), and no section is for debugging.
 check
-text=$work/$windows/quorvel.txt
-[ -s "$text" ] && [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] ||
-    fail "$windows: the manual page is not CR LF text"
-grep -q "quorvel $version" "$text" || fail "$windows: the manual page does not name version $version"
+[ "$(u32 $((pe + 12)))" = 0 ] && [ "$(u32 $((pe + 16)))" = 0 ] ||
+    fail "$windows: quorvel.exe has a symbol table of $(u32 $((pe + 16))) entries at $(u32 $((pe + 12)))"
+check
+sections=$(u16 $((pe + 6)))
+table=$((pe + 24 + $(u16 $((pe + 20)))))
+names=$(for ((i = 0; i < sections; i++)); do
+    dd if="$exe" bs=1 skip=$((table + 40 * i)) count=8 status=none | tr -d '\0'
+    echo
+done)
+[ "$(wc -l <<<"$names")" -ge 3 ] && grep -qx .text <<<"$names" || fail "$windows: no section table: $names"
+debugging=$(grep -E '^(/|\.debug|\.zdebug)' <<<"$names") &&
+    fail "$windows: debugging sections: $(tr '\n' ' ' <<<"$debugging")"
+# The oldest Windows the manifest names, Vista (6.0), as the operating
+# system and subsystem versions the loader checks.
+check
+versions="$(u16 $((pe + 24 + 40))).$(u16 $((pe + 24 + 42))) $(u16 $((pe + 24 + 48))).$(u16 $((pe + 24 + 50)))"
+[ "$versions" = "6.0 6.0" ] || fail "$windows: OS and subsystem versions $versions, wanted 6.0 6.0"
+grep -q 'supportedOS Id="{e2011457-1546-43c5-a5fe-008deee3d3f0}"' "$repo/src/quorvel.manifest.in" ||
+    fail "the manifest no longer names Vista first: update the PE versions in src/windows.cmake"
+
+# Every text file with CR LF line ends; the project's files otherwise as
+# they are.
+for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt; do
+    text=$work/$windows/$file
+    check
+    [ -s "$text" ] && [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] &&
+        [ "$(tail -c 2 "$text" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+        fail "$windows: $file is not CR LF text: $(visible "$text")"
+done
+for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
+    check
+    sed 's/\r$//' "$work/$windows/${file#*:}" | cmp -s - "$repo/${file%%:*}" ||
+        fail "$windows: ${file#*:} is not the project's ${file%%:*}"
+done
+check
+grep -q "quorvel $version" "$work/$windows/quorvel.txt" || fail "$windows: the manual page does not name version $version"
 
 finish dist/

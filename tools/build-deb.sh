@@ -5,40 +5,82 @@
 # readable copyright file, dependencies from dpkg-shlibdeps. The package is
 # reproducible: the same commit gives the same bytes, wherever it is built.
 #
-# Usage: tools/build-deb.sh OUTDIR
+# Usage: tools/build-deb.sh [--arch ARCH] OUTDIR
 # Writes OUTDIR/quorvel_VERSION_ARCH.deb and nothing else into OUTDIR.
+# ARCH is a Debian architecture (default: this machine's). A foreign one is
+# cross-built with the toolchain file cmake/gnu-CPU.cmake (arm64: Debian
+# packages crossbuild-essential-arm64 and libc6:arm64, the latter for
+# dpkg-shlibdeps).
 #
 # Environment:
 #   QUORVEL_PACKAGE_MAINTAINER  the Maintainer field, "Name <address>"
 #   SOURCE_DATE_EPOCH           the time of every file in the package;
 #                               default: the last commit's, or else the
 #                               date of the latest changelog entry
-#   QUORVEL_DEB_BUILD_DIR       the CMake build folder (default: build/deb)
+#   QUORVEL_DEB_BUILD_DIR       the CMake build folder (default: build/deb,
+#                               or build/deb-ARCH for a foreign ARCH)
 set -euo pipefail
 umask 022
 export LC_ALL=C
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 OUTDIR" >&2
+usage() {
+    echo "usage: $0 [--arch ARCH] OUTDIR" >&2
     exit 2
+}
+arch=
+if [ "${1:-}" = --arch ]; then
+    [ $# -eq 3 ] && [ -n "$2" ] || usage
+    arch=$2
+    shift 2
 fi
+[ $# -eq 1 ] || usage
 
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
 changelog=$repo/packaging/debian/changelog
 upstream="The Quorvel developers <quorvel@example.org>"
 maintainer=${QUORVEL_PACKAGE_MAINTAINER:-$upstream}
 
-for tool in cmake dpkg dpkg-buildflags dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog \
-    dpkg-deb objdump strip gzip md5sum; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$0: $tool is not installed (Debian packages: cmake g++ make dpkg-dev binutils)" >&2
+# need HINT TOOL...: stops unless every TOOL is installed.
+need() {
+    local hint=$1 tool
+    shift
+    for tool; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "$0: $tool is not installed (Debian packages: $hint)" >&2
+            exit 1
+        fi
+    done
+}
+need "cmake g++ make dpkg-dev binutils" cmake dpkg dpkg-architecture dpkg-buildflags dpkg-shlibdeps \
+    dpkg-gencontrol dpkg-parsechangelog dpkg-deb objdump strip gzip md5sum
+
+# The target's DEB_HOST_* variables, which dpkg-buildflags, dpkg-shlibdeps
+# and dpkg-gencontrol read. Another architecture than this machine's is
+# cross-built with its GNU toolchain and a CMake toolchain file.
+build_arch=$(dpkg --print-architecture)
+arch=${arch:-$build_arch}
+if ! variables=$(dpkg-architecture -a "$arch" -s 2>/dev/null); then
+    echo "$0: $arch is no Debian architecture" >&2
+    exit 2
+fi
+eval "$variables"
+toolchain=()
+tool_prefix=
+default_build=build/deb
+if [ "$arch" != "$build_arch" ]; then
+    tool_prefix=$DEB_HOST_GNU_TYPE-
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$repo/cmake/gnu-$DEB_HOST_GNU_CPU.cmake")
+    default_build=build/deb-$arch
+    if [ ! -f "$repo/cmake/gnu-$DEB_HOST_GNU_CPU.cmake" ]; then
+        echo "$0: no toolchain file for $arch: cmake/gnu-$DEB_HOST_GNU_CPU.cmake" >&2
         exit 1
     fi
-done
+    need "crossbuild-essential-$arch" "${tool_prefix}g++" "${tool_prefix}strip" "${tool_prefix}objdump"
+fi
 
 mkdir -p "$1"
 outdir=$(cd "$1" && pwd -P)
-build=${QUORVEL_DEB_BUILD_DIR:-$repo/build/deb}
+build=${QUORVEL_DEB_BUILD_DIR:-$repo/$default_build}
 mkdir -p "$build"
 build=$(cd "$build" && pwd -P)
 
@@ -64,7 +106,7 @@ cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS)"
 ldflags="$(buildflag LDFLAGS) -Wl,--as-needed"
 
 # The optimisation level is Debian's (-O2 in CXXFLAGS), not CMake's Release one.
-cmake -S "$repo" -B "$build" \
+cmake -S "$repo" -B "$build" "${toolchain[@]}" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
@@ -84,7 +126,6 @@ if [ "$version" != "$changelog_version" ]; then
         "packaging/debian/changelog is $changelog_version: add an entry (dch -v $version)" >&2
     exit 1
 fi
-arch=$(dpkg --print-architecture)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -95,9 +136,15 @@ doc=$root/usr/share/doc/quorvel
 # executable stripped of everything it does not need to run, documentation
 # compressed without names or times, the licence in the copyright file.
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-strip --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
+# The systemd helper and the user's changelog, in case this tree's install
+# rules leave them out. The helper's manual page is quorvel's, which
+# describes it.
+[ -e "$root/usr/bin/quorvel-condition" ] || cp "$repo/tools/quorvel-condition" "$root/usr/bin/"
+[ -e "$doc/CHANGELOG.md" ] || cp "$repo/CHANGELOG.md" "$doc/"
+ln -s quorvel.1.gz "$root/usr/share/man/man1/quorvel-condition.1.gz"
+"${tool_prefix}strip" --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
 gzip -9n "$root/usr/share/man/man1/quorvel.1"
-gzip -9n "$doc/README.md"
+gzip -9n "$doc/README.md" "$doc/CHANGELOG.md"
 gzip -9nc "$changelog" >"$doc/changelog.gz"
 rm "$doc/LICENSE"
 {
@@ -140,7 +187,7 @@ cp "$changelog" "$scratch/debian/changelog"
 # Modes and times that do not depend on the umask or the clock of the build.
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
-chmod 0755 "$root/usr/bin/quorvel"
+chmod 0755 "$root/usr/bin/quorvel" "$root/usr/bin/quorvel-condition"
 find "$root" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 
 deb=quorvel_${version}_${arch}.deb

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/, reproducibly: the same commit
-# built in any folder, at any time, by any user gives the same bytes.
-#   quorvel-VERSION-linux-x86_64.tar.gz   static musl executable
-#   quorvel-VERSION-linux-arm64.tar.gz    the same for arm64
+# built in any folder, at any time, by any user gives the same bytes. This
+# is the only maker of these names; cpack names its archives otherwise.
+#   quorvel-VERSION-linux-TARGET.tar.gz   static musl executable, stripped, for
+#                                         TARGET x86_64, arm64, armv7 (armhf),
+#                                         i686, ppc64le and s390x (big-endian)
 #   quorvel_VERSION_amd64.deb             for Debian and Ubuntu (tools/build-deb.sh)
-#   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, the manual page as CR LF text
+#   quorvel_VERSION_arm64.deb             the same, cross-built for arm64
+#   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, stripped
 #   SHA256SUMS                            `sha256sum -c SHA256SUMS` in dist/
 # Each archive unpacks to one folder named like itself, holding the
-# executable, the manual page, the README and the licence.
+# executable, the manual page, the README, the licence and CHANGELOG.md;
+# a Linux one also the systemd helper quorvel-condition. In the zip the
+# text files have CR LF line ends and a .txt name, the manual page too
+# (quorvel.txt), and there is no helper.
 #
 # Usage: bash tools/dist.sh
 # SOURCE_DATE_EPOCH, when set, stamps every file; otherwise the last commit's
-# time does (outside a git checkout, the latest changelog entry's). The builds go to build/dist/, rebuilt from scratch each time.
+# time does (outside a git checkout, the latest changelog entry's). The
+# builds go to build/dist/, rebuilt from scratch each time.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,27 +96,37 @@ zipball() {
         find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$dist/$name.zip" -@)
 }
 
-for arch in x86_64 arm64; do
-    build "linux-$arch"
-    read_version "linux-$arch"
-    name=quorvel-$version-linux-$arch
-    stage "$name" "$builds/linux-$arch/src/quorvel" "$builds/linux-$arch/docs/quorvel.1" README.md LICENSE
-    chmod 0755 "$builds/stage/$name/quorvel"
+for target in x86_64 arm64 armv7 i686 ppc64le s390x; do
+    build "linux-$target"
+    read_version "linux-$target"
+    name=quorvel-$version-linux-$target
+    stage "$name" "$builds/linux-$target/src/quorvel" "$builds/linux-$target/docs/quorvel.1" \
+        tools/quorvel-condition README.md LICENSE CHANGELOG.md
+    chmod 0755 "$builds/stage/$name/quorvel" "$builds/stage/$name/quorvel-condition"
     tarball "$name"
 done
 
+# Notepad before Windows 10 shows a file with bare LF line ends as one line,
+# and Windows opens files by their extension.
 build windows
 read_version windows
+mkdir "$builds/text"
+for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
+    sed 's/\r*$/\r/' "${file%%:*}" >"$builds/text/${file#*:}"
+done
 name=quorvel-$version-windows-x86_64
-stage "$name" "$builds/windows/src/quorvel.exe" "$builds/windows/docs/quorvel.txt" README.md LICENSE
+stage "$name" "$builds/windows/src/quorvel.exe" "$builds/windows/docs/quorvel.txt" "$builds/text/"*.txt
 chmod 0755 "$builds/stage/$name/quorvel.exe"
 zipball "$name"
 
-QUORVEL_DEB_BUILD_DIR=$builds/deb bash "$root/tools/build-deb.sh" "$dist" >"$builds/deb.log" 2>&1 || {
-    cat "$builds/deb.log"
-    echo "building the .deb failed"
-    exit 1
-}
+for arch in amd64 arm64; do
+    QUORVEL_DEB_BUILD_DIR=$builds/deb-$arch bash "$root/tools/build-deb.sh" --arch "$arch" "$dist" \
+        >"$builds/deb-$arch.log" 2>&1 || {
+        cat "$builds/deb-$arch.log"
+        echo "building the $arch .deb failed"
+        exit 1
+    }
+done
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |
     xargs sha256sum >SHA256SUMS)
