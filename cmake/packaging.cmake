@@ -60,4 +60,7 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     # Two builds of it from copies of the sources in different folders.
     add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
     set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
+    # A packager's plain build on a machine without GoogleTest or faketime.
+    add_test(NAME plain_build COMMAND bash "${PROJECT_SOURCE_DIR}/tests/plain_build_test.sh")
+    set_tests_properties(plain_build PROPERTIES SKIP_RETURN_CODE 77 LABELS package TIMEOUT 600)
 endif()
