@@ -60,6 +60,13 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     # Two builds of it from copies of the sources in different folders.
     add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
     set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
+    # This tree installed into scratch folders: the files, and the crontab
+    # line and systemd units of the documents run or verified there.
+    add_test(NAME install COMMAND bash "${PROJECT_SOURCE_DIR}/tests/install_test.sh"
+                                  "${PROJECT_BINARY_DIR}")
+    add_test(NAME systemd_units COMMAND bash "${PROJECT_SOURCE_DIR}/tests/systemd_units_test.sh"
+                                        "${PROJECT_BINARY_DIR}")
+    set_tests_properties(install systemd_units PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
     # A packager's plain build on a machine without GoogleTest or faketime.
     add_test(NAME plain_build COMMAND bash "${PROJECT_SOURCE_DIR}/tests/plain_build_test.sh")
     set_tests_properties(plain_build PROPERTIES SKIP_RETURN_CODE 77 LABELS package TIMEOUT 600)
