@@ -1,6 +1,8 @@
 # Binary packages: `cpack` in a build tree makes a .tar.gz on Linux and macOS
-# and a .zip on Windows. Each holds the executable, the manual page (as text
-# on Windows), the README and the licence. The Debian package is made by
+# and a .zip on Windows, of what `cmake --install` installs: the executable,
+# quorvel-condition (not on Windows), the manual page (as text on Windows),
+# the README and the licence. They are named apart from the archives we
+# publish (package_name.cmake). The Debian package is made by
 # tools/build-deb.sh, the way Debian wants it (see debian-fields below).
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
@@ -18,17 +20,9 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# Named for the target as the release archives are (quorvel-1.0.0-linux-arm64):
-# the system in lower case, and one name per architecture whatever the
-# toolchain calls it.
-string(TOLOWER "${CMAKE_SYSTEM_NAME}" quorvel_package_system)
-string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" quorvel_package_arch)
-if(quorvel_package_arch MATCHES "^(aarch64|arm64)$")
-    set(quorvel_package_arch arm64)
-elseif(quorvel_package_arch MATCHES "^(amd64|x64|x86_64)$")
-    set(quorvel_package_arch x86_64)
-endif()
-set(CPACK_SYSTEM_NAME "${quorvel_package_system}-${quorvel_package_arch}")
+include(${CMAKE_CURRENT_LIST_DIR}/package_name.cmake)
+quorvel_package_file_name(CPACK_PACKAGE_FILE_NAME "${PROJECT_VERSION}" "${CMAKE_SYSTEM_NAME}"
+                          "${CMAKE_SYSTEM_PROCESSOR}")
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -49,15 +43,31 @@ file(WRITE "${PROJECT_BINARY_DIR}/debian-fields"
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME package_name COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P
+                                       "${PROJECT_SOURCE_DIR}/tests/package_name_test.cmake")
+    set_tests_properties(package_name PROPERTIES LABELS unit)
+endif()
+
 if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME packages COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh"
                                    "${PROJECT_BINARY_DIR}" "${CMAKE_CPACK_COMMAND}")
-    set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77)
+    set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
     # The Debian package, built by tools/build-deb.sh in a folder of this tree.
     add_test(NAME deb COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_test.sh")
-    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT
+    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 LABELS package ENVIRONMENT
                                         "QUORVEL_DEB_BUILD_DIR=${PROJECT_BINARY_DIR}/deb")
     # Two builds of it from copies of the sources in different folders.
     add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
-    set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77)
+    set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
+    # This tree installed into scratch folders: the files, and the crontab
+    # line and systemd units of the documents run or verified there.
+    add_test(NAME install COMMAND bash "${PROJECT_SOURCE_DIR}/tests/install_test.sh"
+                                  "${PROJECT_BINARY_DIR}")
+    add_test(NAME systemd_units COMMAND bash "${PROJECT_SOURCE_DIR}/tests/systemd_units_test.sh"
+                                        "${PROJECT_BINARY_DIR}")
+    set_tests_properties(install systemd_units PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
+    # A packager's plain build on a machine without GoogleTest or faketime.
+    add_test(NAME plain_build COMMAND bash "${PROJECT_SOURCE_DIR}/tests/plain_build_test.sh")
+    set_tests_properties(plain_build PROPERTIES SKIP_RETURN_CODE 77 LABELS package TIMEOUT 600)
 endif()

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# `cmake --install` as a user runs it, into a scratch folder (DESTDIR) with
+# the prefix /usr/local: the files it installs, and the crontab line of
+# README.md and the manual page run there as cron runs it, with
+# PATH=/usr/bin:/bin and nothing else of this environment. The documented
+# /usr/local is mapped into the scratch folder. The local clock is moved by a fixed-offset TZ (see
+# wallclock_test.sh), well inside or outside the documented window.
+# Usage: install_test.sh BUILD_DIR
+set -u
+
+build=$(cd "$1" && pwd) || exit 1
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$(dirname "$0")/lib.sh"
+
+need "Debian package: cmake" cmake
+
+root=$work/root
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+fi
+prefix=$root/usr/local
+
+# Exactly these files.
+check
+files=$(cd "$root" && find . ! -type d | sort)
+want="./usr/local/bin/quorvel
+./usr/local/bin/quorvel-condition
+./usr/local/share/doc/quorvel/CHANGELOG.md
+./usr/local/share/doc/quorvel/LICENSE
+./usr/local/share/doc/quorvel/README.md
+./usr/local/share/man/man1/quorvel.1"
+[ "$files" = "$want" ] || fail "cmake --install installed:
+$files
+wanted:
+$want"
+for program in quorvel quorvel-condition; do
+    check
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+# The user's job, which the line runs inside the window.
+cat >"$prefix/bin/backup" <<EOF2
+#!/bin/sh
+echo ran >>"$work/backups"
+EOF2
+chmod +x "$prefix/bin/backup"
+
+# zone_for HH:MM: a TZ whose local time is HH:MM now, give or take the
+# seconds this test takes.
+zone_for() {
+    local now want offset sign=-
+    now=$(date +%s)
+    want=$((10#${1%:*} * 3600 + 10#${1#*:} * 60))
+    offset=$(((want - now % 86400 + 86400) % 86400))
+    ((offset > 43200)) && offset=$((offset - 86400))
+    if ((offset < 0)); then
+        sign=+
+        offset=$((-offset))
+    fi
+    printf 'XXX%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset / 60 % 60)) $((offset % 60))
+}
+
+# cron LINE HH:MM: runs the command of a crontab line at that local time, as
+# cron does: /bin/sh -c with cron's environment. Its output is what cron
+# would mail.
+cron() {
+    local command
+    command=$(sed -E 's/^([^ ]+ +){5}//' <<<"$1")
+    rm -f "$work/backups"
+    env -i PATH=/usr/bin:/bin HOME="$work" LOGNAME=cron SHELL=/bin/sh TZ="$(zone_for "$2")" \
+        /bin/sh -c "$command" >"$work/mail" 2>&1
+}
+
+# The crontab lines of both documents, roff escapes undone.
+lines=$({
+    grep -h '^\*/10 ' "$repo/README.md"
+    sed -e 's/\\-/-/g' "$repo/docs/quorvel.1.in" | grep '^\*/10 '
+})
+check
+[ "$(wc -l <<<"$lines")" -eq 2 ] || fail "wanted one crontab line in each document, found:
+$lines"
+
+while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    # Full paths, so that cron's PATH does not matter.
+    check
+    grep -Eq '\$\(/[^ )]*/quorvel ' <<<"$line" || fail "the crontab line calls quorvel by name: $line"
+    local_line=${line//\/usr\/local\//$prefix/}
+
+    # Inside the window: the backup runs, and there is nothing to mail.
+    check
+    cron "$local_line" 12:00
+    [ "$(cat "$work/backups" 2>/dev/null)" = ran ] && [ ! -s "$work/mail" ] ||
+        fail "at 12:00 the backup did not run once, or cron mails: $(cat "$work/mail")"
+    # Outside: nothing runs, nothing is mailed.
+    check
+    cron "$local_line" 20:00
+    [ ! -e "$work/backups" ] && [ ! -s "$work/mail" ] ||
+        fail "at 20:00 the backup ran, or cron mails: $(cat "$work/mail")"
+    # A typo in the window: the usage block is mailed, nothing runs.
+    check
+    cron "${local_line/08:00 17:00/08:00 25:00}" 12:00
+    [ ! -e "$work/backups" ] && grep -q '^quorvel version ' "$work/mail" ||
+        fail "with a bad window, cron mails: $(cat "$work/mail")"
+done <<<"$lines"
+
+# quorvel-condition runs the quorvel beside it, with a PATH that holds none.
+for row in "12:00 0 08:00 17:00" "20:00 1 08:00 17:00" "12:00 255 08:00 25:00"; do
+    read -r at want args <<<"$row"
+    read -r -a argv <<<"$args"
+    check
+    env -i PATH=/usr/bin:/bin TZ="$(zone_for "$at")" "$prefix/bin/quorvel-condition" "${argv[@]}" \
+        >"$work/condition.out" 2>&1
+    status=$?
+    [ "$status" = "$want" ] || fail "quorvel-condition $args at $at: status $status, wanted $want: $(cat "$work/condition.out")"
+done
+
+finish "cmake --install"

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A packager's build on a machine without GoogleTest or faketime: the plain
+# `cmake -S . -B build && cmake --build build` configures and builds, says
+# once which tests it leaves out, and ctest runs the tests that are left.
+# GoogleTest is hidden from CMake, faketime from the PATH (every other
+# program stays on it).
+# Usage: plain_build_test.sh
+set -u
+
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$(dirname "$0")/lib.sh"
+
+need "Debian package: cmake" cmake ctest
+
+mkdir "$work/bin"
+IFS=: read -r -a dirs <<<"$PATH"
+for dir in "${dirs[@]}"; do
+    [ -d "$dir" ] || continue
+    for program in "$dir"/*; do
+        name=${program##*/}
+        [ "$name" = faketime ] && continue
+        [ -x "$program" ] && [ ! -e "$work/bin/$name" ] && ln -s "$program" "$work/bin/$name"
+    done
+done
+plain() { PATH=$work/bin "$@"; }
+
+check
+plain command -v faketime >/dev/null && fail "faketime is still on the PATH"
+check
+if ! plain cmake -S "$repo" -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1; then
+    cat "$work/configure.log"
+    fail "configuring without GoogleTest and faketime"
+    finish "plain build"
+    exit
+fi
+check
+if ! plain cmake --build "$work/build" --parallel 2 >"$work/build.log" 2>&1; then
+    cat "$work/build.log"
+    fail "building without GoogleTest and faketime"
+fi
+
+# One message names what is left out, and CMake adds none of its own.
+check
+said=$(grep -ci -e gtest -e googletest -e faketime "$work/configure.log")
+message=$(grep 'Tests left out:' "$work/configure.log")
+if [ "$said" != 1 ] || ! grep -q GoogleTest <<<"$message" || ! grep -q faketime <<<"$message"; then
+    fail "configure output about the missing tools, wanted one line naming both:
+$(grep -i -e gtest -e googletest -e faketime "$work/configure.log")"
+fi
+
+# The tests left are those that need neither; the others are not there.
+plain ctest --test-dir "$work/build" -N >"$work/tests" 2>&1
+for name in package_name labels man_page; do
+    check
+    grep -q "Test *#[0-9]*: $name\$" "$work/tests" || fail "no $name test in the plain build"
+done
+for name in cli doc_examples condition 'check_window\.' 'hostile_input\.'; do
+    check
+    grep -q "Test *#[0-9]*: $name" "$work/tests" && fail "the plain build has $name, which needs GoogleTest or faketime"
+done
+
+# And they run: the quick offline ones and the label check.
+check
+plain ctest --test-dir "$work/build" -L unit --no-tests=error >"$work/unit.log" 2>&1 ||
+    fail "ctest -L unit in the plain build: $(cat "$work/unit.log")"
+check
+plain ctest --test-dir "$work/build" -R '^labels$' --no-tests=error >"$work/labels.log" 2>&1 ||
+    fail "the labels test in the plain build: $(cat "$work/labels.log")"
+
+finish "plain build"
