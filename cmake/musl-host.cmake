@@ -5,13 +5,21 @@
 #
 # QUORVEL_SHIPPED_PRESET names that preset, for the test that compares the
 # two executables.
-if(CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
-    set(QUORVEL_SHIPPED_PRESET linux-x86_64)
-    include(${CMAKE_CURRENT_LIST_DIR}/musl-x86_64.cmake)
-elseif(CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(QUORVEL_SHIPPED_PRESET linux-arm64)
-    include(${CMAKE_CURRENT_LIST_DIR}/musl-aarch64.cmake)
-else()
-    message(FATAL_ERROR "The linux preset builds on x86_64 and arm64 machines, not on this "
-                        "${CMAKE_HOST_SYSTEM_PROCESSOR} one: build the release preset instead.")
-endif()
+# The processor as the host names it, then the preset and toolchain file.
+set(quorvel_host_targets
+    "^(x86_64|amd64|AMD64)$" linux-x86_64 musl-x86_64
+    "^(aarch64|arm64)$" linux-arm64 musl-aarch64
+    "^armv[78]" linux-armv7 musl-armv7
+    "^i[3-6]86$" linux-i686 musl-i686
+    "^ppc64le$" linux-ppc64le musl-ppc64le
+    "^s390x$" linux-s390x musl-s390x)
+while(quorvel_host_targets)
+    list(POP_FRONT quorvel_host_targets pattern preset toolchain)
+    if(CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "${pattern}")
+        set(QUORVEL_SHIPPED_PRESET ${preset})
+        include(${CMAKE_CURRENT_LIST_DIR}/${toolchain}.cmake)
+        return()
+    endif()
+endwhile()
+message(FATAL_ERROR "No static executable is built for this ${CMAKE_HOST_SYSTEM_PROCESSOR} "
+                    "machine: build the release preset instead.")
