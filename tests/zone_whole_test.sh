@@ -23,6 +23,7 @@ part=$1
 exe=$2
 shift 2
 runner=("$@")
+# shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 case $part in
@@ -55,9 +56,12 @@ cd "$cwd" || exit 1
 
 # Shown in full: this many failures; the rest are counted.
 shown_failures=20
-# Runs a command in place of none: set for the cases that need another
-# /etc/localtime.
+# The cases see TZ and TZDIR only where they set them.
+unset TZ TZDIR
+# Run before the executable and `date`: another /etc/localtime for some
+# cases; a time limit for the broken zones.
 wrap=()
+guard=()
 
 # disagree CASE WHAT: a failure, shown while few.
 disagree() {
@@ -69,33 +73,36 @@ disagree() {
     fi
 }
 
-# shorten TEXT: TEXT, or its start and its length when it is long.
+# shorten VAR TEXT: sets VAR to TEXT, or to its start and its length when
+# it is long.
 shorten() {
-    if ((${#1} > 100)); then
-        printf '%s...(%d characters)' "${1:0:60}" "${#1}"
+    if ((${#2} > 100)); then
+        printf -v "$1" '%s...(%d characters)' "${2:0:60}" "${#2}"
     else
-        printf '%s' "$1"
+        printf -v "$1" '%s' "$2"
     fi
 }
 
 # as_date ENV...: the executable shows the minute `date` shows, in the
-# environment ENV (NAME=VALUE words, as env takes them) on top of one
-# without TZ and TZDIR. The report must be the one line of the empty
-# window, status 0, nothing on stderr, whatever the zone: a zone that cannot
-# be read is no reason to crash or hang.
+# environment ENV (TZ=VALUE, TZDIR=VALUE, both or neither). The report must
+# be the one line of the empty window, status 0, nothing on stderr, whatever
+# the zone: a zone that cannot be read is no reason to crash or hang.
 as_date() {
-    local before after status attempt got=
-    for attempt in 1 2 3 4 5; do
-        before=$("${wrap[@]}" env -u TZ -u TZDIR "$@" date +%H:%M)
-        "${wrap[@]}" env -u TZ -u TZDIR "$@" timeout 20 "${runner[@]}" "$exe" 00:00 00:00 \
-            >"$work/out" 2>"$work/err"
+    local before after status attempt got='' setting
+    # shellcheck disable=SC2034 # both reach the commands, exported
+    local TZ TZDIR
+    # shellcheck disable=SC2163 # each setting is NAME=VALUE
+    for setting; do export "$setting"; done
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        before=$("${wrap[@]}" date +%H:%M)
+        "${wrap[@]}" "${guard[@]}" "${runner[@]}" "$exe" 00:00 00:00 >"$work/out" 2>"$work/err"
         status=$?
-        after=$("${wrap[@]}" env -u TZ -u TZDIR "$@" date +%H:%M)
+        after=$("${wrap[@]}" date +%H:%M)
         [ "$before" = "$after" ] && break
     done
     check
-    local label
-    label=$(shorten "${*:-TZ unset}")
+    local label written
+    shorten label "${*:-TZ unset}"
     if [ "$before" != "$after" ]; then
         disagree "$label" "the minute changed while each of five attempts ran"
         return
@@ -103,7 +110,8 @@ as_date() {
     IFS= read -r -d '' got <"$work/out"
     if [ "$status" != 0 ] || [ -s "$work/err" ] ||
         [ "$got" != "Now($before) is not between Start-Time(00:00) and End-Time(00:00)."$'\n' ]; then
-        disagree "$label" "date shows $before; status $status, wrote: $(shorten "$(cat "$work/out" "$work/err")")"
+        shorten written "$(cat "$work/out" "$work/err")"
+        disagree "$label" "date shows $before; status $status, wrote: $written"
     fi
 }
 
@@ -119,6 +127,7 @@ summary() {
 # --- Writing zone files -------------------------------------------------------
 
 # be32 N: N as four bytes, most significant first.
+# shellcheck disable=SC2059 # the format is the bytes, as octal escapes
 be32() {
     printf "$(printf '\\%03o' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)))"
 }
@@ -136,6 +145,7 @@ put32() {
 }
 
 # putbyte FILE OFFSET BYTE: writes the byte with value BYTE at OFFSET.
+# shellcheck disable=SC2059 # the format is the byte, as an octal escape
 putbyte() {
     printf "$(printf '\\%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
@@ -247,10 +257,11 @@ make_zones() {
     write_leaps - 30 >"$zones/negative_leaps"
     local form
     for form in slim fat; do
-        zic -b "$form" -d "$zones/$form" "$zones/source" &&
-            zic -b "$form" -L "$zones/leaps" -d "$zones/$form-leap" "$zones/source" &&
-            zic -b "$form" -L "$zones/negative_leaps" -d "$zones/$form-negative-leap" \
-                "$zones/source" || fail "zic -b $form failed"
+        zic -b "$form" -d "$zones/$form" "$zones/source" || fail "zic -b $form"
+        zic -b "$form" -L "$zones/leaps" -d "$zones/$form-leap" "$zones/source" ||
+            fail "zic -b $form -L"
+        zic -b "$form" -L "$zones/negative_leaps" -d "$zones/$form-negative-leap" \
+            "$zones/source" || fail "zic -b $form -L, negative leap seconds"
     done
 }
 
@@ -283,8 +294,289 @@ made_cases() {
     summary "zones made for the test"
 }
 
-case $part in
-made | all) made_cases ;;
-esac
+# --- The system's zones and odd TZ values ------------------------------------
+
+# Every zone file of the database (the files that begin with the magic
+# "TZif"; not the tables, the leap-second lists or tzdata.zi), as a name, as
+# :name and as a path.
+system_zone_cases() {
+    local name magic
+    while IFS= read -r name; do
+        magic=
+        read -r -n 4 magic 2>/dev/null <"$zoneinfo/$name"
+        [ "$magic" = TZif ] || continue
+        as_date "TZ=$name"
+        as_date "TZ=:$name"
+        as_date "TZ=$zoneinfo/$name"
+    done < <(cd "$zoneinfo" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+    summary "every zone file of $zoneinfo"
+}
+
+# repeat COUNT TEXT: TEXT COUNT times.
+repeat() {
+    local out='' i
+    for ((i = 0; i < $1; i++)); do out+=$2; done
+    printf '%s' "$out"
+}
+
+# Decoys in the working folder and beside it, far from the zones they are
+# named after: only a name read from the zone folder gives the real zone.
+plant_decoys() {
+    mkdir -p "$cwd/Asia" "$work/zoneinfo/Asia" "$work/decoys"
+    echo 'Zone Decoy -11:11 - DEC' >"$work/decoys/source"
+    zic -d "$work/decoys" "$work/decoys/source" || fail "zic: the decoy"
+    local decoy
+    for decoy in "$cwd/Asia/Tokyo" "$work/zoneinfo/Asia/Tokyo" "$cwd/EST5EDT"; do
+        cp "$work/decoys/Decoy" "$decoy"
+    done
+}
+
+# Rule strings whose daylight saving depends on today: in force now from
+# the first Sunday of last month to the last Sunday of next month, and the
+# other way round; and days counted from 0 whose transition times of -120
+# and 120 hours alone put now in daylight saving.
+dated_rules() {
+    local month day last next
+    month=$((10#$(date -u +%m)))
+    day=$((10#$(date -u +%j) - 1))
+    last=$(((month + 10) % 12 + 1))
+    next=$((month % 12 + 1))
+    printf '%s\n' "XXX3YYY,M$last.1.0,M$next.5.0" "XXX3YYY,M$next.5.0,M$last.1.0" \
+        "XXX-4YYY,$(((day + 3) % 365))/-120,$(((day + 25) % 365))" \
+        "<+0530>-5:30<+0630>,$(((day + 340) % 365)),$(((day + 362) % 365))/120"
+}
+
+odd_value_cases() {
+    plant_decoys
+    # Unset, empty, a colon alone: the system's /etc/localtime.
+    as_date
+    as_date TZ=
+    as_date TZ=:
+    # Names that look like rule strings but are zone files of the database.
+    local tz
+    for tz in EST5EDT CST6CDT MST7MDT PST8PDT GB-Eire NZ-CHAT W-SU EST MST HST UTC GMT0 \
+        right/EST right/Etc/GMT-5 right/Asia/Tokyo posix/Asia/Tokyo localtime posixrules; do
+        as_date "TZ=$tz"
+    done
+    # Relative paths: from the zone folder, not from the working folder.
+    for tz in ./Asia/Tokyo ../zoneinfo/Asia/Tokyo Asia/../Asia/Tokyo :./Asia/Tokyo Asia/ Asia \
+        .. . / :/ Europe/Berln europe/berlin Asia//Tokyo; do
+        as_date "TZ=$tz"
+    done
+    # TZDIR: a folder of made zones, one of decoys, an empty one, a
+    # relative one, an empty value.
+    mkdir -p "$work/empty" "$work/tzdir/Test"
+    zic -d "$work/tzdir" - <<<'Zone Test/Chatham 12:45 - +1245' || fail "zic: Test/Chatham"
+    as_date "TZDIR=$work/tzdir" TZ=Test/Chatham
+    as_date "TZDIR=$work/tzdir" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/zoneinfo" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/empty" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/empty" TZ=EST5EDT
+    as_date TZDIR=Asia TZ=Tokyo
+    as_date TZDIR= TZ=Asia/Tokyo
+    as_date "TZDIR=$work/tzdir"
+    # Rule strings, valid and not: names (three letters at least, or
+    # quoted), offsets up to 24:59:59, the three kinds of dates, transition
+    # times from -167 to 167 hours, permanent daylight saving, daylight
+    # saving without rules, and what may not follow.
+    # shellcheck disable=SC2054 # the commas are the rule strings'
+    local rules=(
+        ab3 abc3 XXX3 XXX-3 XXX+3 XXX XXX3YYY XXX5YYY XXX5YYY4 XXX-25 XXX25 XXX24 XXX-24
+        XXX24:59:59 XXX-24:59:59 XXX-24:59:60 XXX25:00 XXX3:60 XXX3:5:7 XXX03:05:07 XXX-0:00:01
+        '<+0330>-3:30' '<-03>3' '<UTC+3>-3' '<>3' '<A>3' '<ABC' '<AB>3' 'XX3' 'X1Y3' '<A-B>5'
+        EST5EDT,M3.2.0,M11.1.0 EST5EDT,M3.2.0/2,M11.1.0/2:00:00 EST5EDT,M3.2.0
+        'EST5EDT,M3.2.0,M11.1.0x' 'EST5EDT x' 'EST5EDT,M13.1.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0'
+        'EST5EDT,M3.2.7,M11.1.0' 'EST5EDT,M0.2.0,M11.1.0' 'XXX3YYY,J60,J300' 'XXX3YYY,J0,J300'
+        'XXX3YYY,J365,J1' 'XXX3YYY,59,299' 'XXX3YYY,365,0' 'XXX3YYY,366,0' 'XXX3YYY,0/0,J365/25'
+        'XXX3YYY,J1/0,J365/25' 'XXX3YYY,M3.2.0/167,M11.1.0/-167' 'XXX3YYY,M3.2.0/168,M11.1.0'
+        'XXX3YYY,M3.2.0/-168,M11.1.0' 'XXX3YYY,M3.2.0/24:59:59,M11.1.0/-24:59:59'
+        'XXX-12YYY-13,M1.1.0,M12.5.6' 'NZST-12NZDT,M9.5.0,M4.1.0/3' 'IST-2IDT,M3.4.4/26,M10.5.0'
+        '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' 'XXX3YYY2,M3.2.0,M11.1.0' 'XXX3YYY-14,M3.2.0,M11.1.0'
+        ' EST5EDT' 'EST5EDT ' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
+    )
+    local rule
+    for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
+    while IFS= read -r rule; do as_date "TZ=$rule"; done < <(dated_rules)
+    # Over-long values: a name, a rule string's name and tail, paths of
+    # thousands of characters within and beyond what a path may hold.
+    local long_name
+    long_name=$(repeat 5000 A)
+    as_date "TZ=$long_name"
+    as_date "TZ=${long_name}3"
+    as_date "TZ=<${long_name}>3"
+    as_date "TZ=EST5EDT,M3.2.0,M11.1.0$long_name"
+    as_date "TZ=$zoneinfo/$(repeat 1000 ./)Asia/Tokyo"
+    as_date "TZ=:$(repeat 1500 ./)Asia/Tokyo"
+    as_date "TZ=$(repeat 2100 ./)Asia/Tokyo"
+    as_date "TZ=$zoneinfo/$(repeat 100 Asia/../)Asia/Tokyo"
+    as_date "TZDIR=$zoneinfo/$(repeat 1000 ./)" TZ=Asia/Tokyo
+    as_date "TZ=$(repeat 30000 :)"
+    summary "odd TZ values"
+}
+
+# The system's /etc/localtime replaced by a zone made for the test, in a
+# mount namespace of this test's own, where that is allowed: with the
+# system's own often UTC, this alone tells an empty TZ read as UTC from one
+# read as /etc/localtime.
+local_time_cases() {
+    local zone=$work/zones/slim/Test/Summer
+    [ -e "$zone" ] || make_zones
+    # shellcheck disable=SC2016 # expanded by sh, in the namespace
+    wrap=(unshare --user --map-root-user --mount sh -c 'mount --bind "$0" /etc/localtime && exec "$@"'
+        "$zone")
+    if ! "${wrap[@]}" true 2>/dev/null; then
+        echo "no mount namespace here: the cases with another /etc/localtime are left out"
+        wrap=()
+        return
+    fi
+    local tz
+    as_date
+    for tz in TZ= TZ=: TZ=localtime TZ=:localtime TZ=Europe/Berln TZ=ab3; do as_date "$tz"; done
+    as_date "TZDIR=$work/empty"
+    as_date "TZDIR=$work/empty" TZ=localtime
+    wrap=()
+    summary "another /etc/localtime"
+}
+
+# --- Broken zone files ----------------------------------------------------
+
+# broken NAME: a copy of the fat zone Test/Near (at UTC+9:30 now, with 64-bit
+# data after the 32-bit data) to break, as $work/bad/NAME.
+broken() {
+    cp "$work/zones/fat/Test/Near" "$work/bad/$1"
+    echo "$work/bad/$1"
+}
+
+# Damaged counts, magic and version in the 64-bit header (at offset v2) or
+# both headers, and damaged data after them.
+damaged_header_cases() {
+    local near=$work/zones/fat/Test/Near v2 f types
+    v2=$(second_header "$near")
+    types=$(($(be32_at "$near" $((v2 + timecnt))) * 9 + v2 + 44))
+    f=$(broken magic) && putbyte "$f" 3 70 && as_date "TZ=$f"
+    f=$(broken magic2) && putbyte "$f" $((v2 + 3)) 70 && as_date "TZ=$f"
+    f=$(broken version5) && putbyte "$f" 4 53 && putbyte "$f" $((v2 + 4)) 53 && as_date "TZ=$f"
+    f=$(broken version1) && putbyte "$f" 4 49 && putbyte "$f" $((v2 + 4)) 49 && as_date "TZ=$f"
+    local count value
+    for count in timecnt typecnt charcnt leapcnt isstdcnt isutcnt; do
+        for value in 0 1 255 256 1000 65535 2147483647 4294967295; do
+            f=$(broken "$count-$value") && put32 "$f" $((v2 + ${!count})) "$value" &&
+                as_date "TZ=$f"
+        done
+    done
+    # Counts of the 32-bit header far too large, the 64-bit data intact.
+    f=$(broken v1-counts) && put32 "$f" $timecnt 2147483647 && put32 "$f" $charcnt 2147483647 &&
+        as_date "TZ=$f"
+    # The transitions' type indexes past the types; an offset at the ends
+    # of its range; an abbreviation index past the characters; a daylight
+    # flag other than 0 and 1.
+    local last_index=$((types - 1))
+    f=$(broken type-index) && putbyte "$f" "$last_index" 200 && as_date "TZ=$f"
+    f=$(broken type-index-4) && putbyte "$f" "$last_index" 4 && as_date "TZ=$f"
+    local type
+    for type in 0 1 2 3; do
+        for value in 2147483647 2147483648 4294967295 90000; do
+            f=$(broken "offset-$type-$value") && put32 "$f" $((types + 6 * type)) "$value" &&
+                as_date "TZ=$f"
+        done
+        f=$(broken "abbreviation-$type") && putbyte "$f" $((types + 6 * type + 5)) 255 &&
+            as_date "TZ=$f"
+        f=$(broken "isdst-$type") && putbyte "$f" $((types + 6 * type + 4)) 7 && as_date "TZ=$f"
+    done
+    # Transitions out of order: the last one first.
+    f=$(broken unordered) && put32 "$f" $((v2 + 44)) 2147483647 && put32 "$f" $((v2 + 48)) -1 &&
+        as_date "TZ=$f"
+}
+
+# Cut at lengths in and around each header, the data and the rule string.
+truncated_cases() {
+    local form f length v2 size
+    for form in slim fat; do
+        f=$work/zones/$form/Test/Near
+        size=$(stat -c %s "$f")
+        v2=$(second_header "$f")
+        for length in 0 1 4 5 20 43 44 45 $((v2 - 1)) "$v2" $((v2 + 44)) $((v2 + 45)) \
+            $(((v2 + size) / 2)) $((size - 12)) $((size - 2)) $((size - 1)); do
+            head -c "$length" "$f" >"$work/bad/$form-$length"
+            as_date "TZ=$work/bad/$form-$length"
+        done
+    done
+}
+
+# Files larger than any zone of the database: a valid zone of 34,000 bytes
+# with 2,856 transitions; a real one followed by a megabyte of zeros or of
+# a second copy of itself.
+oversized_cases() {
+    {
+        local month
+        for month in Jan Mar May Jul Sep Nov; do echo "Rule Big 1800 2037 - $month 1 0:00 1:00 D"; done
+        for month in Feb Apr Jun Aug Oct Dec; do echo "Rule Big 1800 2037 - $month 1 0:00 0 S"; done
+        echo 'Zone Test/Big 9:00 Big X%sX'
+    } >"$work/bad/big.source"
+    zic -b fat -d "$work/bad" "$work/bad/big.source" || fail "zic: Test/Big"
+    as_date "TZ=$work/bad/Test/Big"
+    local zone=$zoneinfo/Asia/Tokyo
+    { cat "$zone" && head -c 1048576 /dev/zero; } >"$work/bad/padded"
+    as_date "TZ=$work/bad/padded"
+    local i
+    for ((i = 0; i < 300; i++)); do cat "$zone"; done >"$work/bad/repeated"
+    as_date "TZ=$work/bad/repeated"
+    head -c 1048576 /dev/zero >"$work/bad/zeros"
+    as_date "TZ=$work/bad/zeros"
+}
+
+# A 32-bit-only file (version 1): the 32-bit data of Test/Near alone.
+version1_case() {
+    local near=$work/zones/fat/Test/Near
+    head -c "$(second_header "$near")" "$near" >"$work/bad/version1-only"
+    putbyte "$work/bad/version1-only" 4 0
+    as_date "TZ=$work/bad/version1-only"
+}
+
+# Things that are no zone file at all.
+not_a_file_cases() {
+    ln -s "$work/nowhere" "$work/bad/dangling"
+    ln -s loop "$work/bad/loop"
+    mkdir -p "$work/bad/folder"
+    local tz
+    for tz in "$work/bad/dangling" "$work/bad/loop" "$work/bad/folder" "$work/bad/folder/" \
+        "$zoneinfo" "$zoneinfo/" /dev/zero /dev/null /dev/full /proc/self/mem /proc/self/environ \
+        /etc/passwd "$zoneinfo/tzdata.zi" "$zoneinfo/zone.tab" "$zoneinfo/leapseconds"; do
+        as_date "TZ=$tz"
+        as_date "TZ=:$tz"
+    done
+    # An unreadable file; the superuser reads it all the same.
+    if [ "$(id -u)" != 0 ]; then
+        cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
+        chmod 000 "$work/bad/unreadable"
+        as_date "TZ=$work/bad/unreadable"
+    else
+        echo "run as root: the unreadable file is left out"
+    fi
+}
+
+bad_cases() {
+    make_zones
+    mkdir -p "$work/bad"
+    guard=(timeout 20)
+    truncated_cases
+    damaged_header_cases
+    oversized_cases
+    version1_case
+    not_a_file_cases
+    guard=()
+    summary "broken zone files"
+}
+
+sweep_cases() {
+    odd_value_cases
+    local_time_cases
+    system_zone_cases
+}
+
+for section in made bad sweep; do
+    [ "$part" = all ] || [ "$part" = "$section" ] || continue
+    "${section}_cases"
+done
 
 finish "$(basename "$exe") $part"
