@@ -38,6 +38,8 @@ esac
 # The system's zone folder, where the C library looks for names.
 zoneinfo=/usr/share/zoneinfo
 [ -e "$zoneinfo/Asia/Tokyo" ] || skip "no zone database in $zoneinfo (Debian package: tzdata)"
+# zic lives in /usr/sbin, which is not on every user's PATH.
+PATH=$PATH:/usr/sbin:/sbin
 need "Debian packages: coreutils, libc-bin" date timeout zic
 "${runner[@]}" "$exe" 12:00 12:00 >/dev/null 2>&1
 case $? in
@@ -192,13 +194,13 @@ rule_day() {
     echo "$month $((10#$day))"
 }
 
+# second_at SECOND: the seconds of an offset east of UTC, in whole hours and
+# minutes besides, whose local clock shows SECOND now.
+second_at() { printf %02d $((($1 - now % 60 + 60) % 60)); }
+
 # The zones, all relative to now, so that they mean the same in any year.
-# The leap-second zone's offset puts the second at which its minute changes
-# in the middle of the 50 leap seconds, so that a reader that drops them
-# shows another minute for the next 25 seconds at least.
 write_zone_sources() {
-    local day=86400 odd
-    odd=$(((25 - now % 60 + 120) % 60))
+    local day=86400
     cat <<EOF
 # Transitions 5 seconds before and 2 minutes after now: the offset of now is
 # the middle one.
@@ -229,9 +231,12 @@ Rule Winter min max - $(rule_day $((now + 20 * day))) 0:00 1:00 S
 Rule Winter min max - $(rule_day $((now - 20 * day))) 0:00 0 -
 Zone Test/Winter 4:30 Winter YY%sY
 
-# A fixed offset whose seconds place the minute's change where leap
-# seconds move it.
-Zone Test/Leap 5:00:$(printf %02d "$odd") - LLL
+# Fixed offsets whose seconds make the 50 leap seconds of the zones
+# compiled with them show in the minute for the next 48 seconds: inserted
+# ones put the clock back 50 seconds from second 2, dropped ones forward
+# from second 12.
+Zone Test/Leap 5:00:$(second_at 2) - LLL
+Zone Test/LeapDropped 2:00:$(second_at 12) - LLD
 EOF
 }
 
@@ -247,14 +252,14 @@ write_leaps() {
     done
 }
 
-# The zone folders: slim and fat files, without and with leap seconds (50
-# inserted, the most zic writes; 30 dropped).
+# The zone folders: slim and fat files, without and with leap seconds (50,
+# the most zic writes, inserted or dropped).
 make_zones() {
     local zones=$work/zones
     mkdir -p "$zones"
     write_zone_sources >"$zones/source"
     write_leaps + 50 >"$zones/leaps"
-    write_leaps - 30 >"$zones/negative_leaps"
+    write_leaps - 50 >"$zones/negative_leaps"
     local form
     for form in slim fat; do
         zic -b "$form" -d "$zones/$form" "$zones/source" || fail "zic -b $form"
@@ -282,7 +287,7 @@ made_cases() {
     make_zones
     local folder name
     for folder in "$work"/zones/*/; do
-        for name in Near Future FutureWest OddSeconds Summer Winter Leap; do
+        for name in Near Future FutureWest OddSeconds Summer Winter Leap LeapDropped; do
             as_date "TZ=${folder}Test/$name"
         done
     done
