@@ -68,14 +68,21 @@ for i in 0 1; do
 done
 
 # The x86_64 executables run here, the arm64 one where qemu-user is: each
-# at once and at chosen times of day. The Windows one is the windows
-# preset's, byte for byte, and tested there.
-# whole [EMULATOR] EXE: both for one executable.
+# at once, at chosen times of day, and in zones made for the test and
+# broken ones, against date. The Windows one is the windows preset's, byte
+# for byte, and tested there.
+# whole [EMULATOR] EXE: all of these for one executable.
 whole() {
     check_packaged_runs "$version" "$@"
     check
     bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "wallclock test of $*: $(cat "$work/wallclock.log")"
+    local part
+    for part in made bad; do
+        check
+        bash "$(dirname "$0")/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
+            >"$work/zone.log" 2>&1 || fail "zone test ($part) of $*: $(tail -n 25 "$work/zone.log")"
+    done
 }
 mkdir "$work/deb"
 dpkg-deb -x "$dist/$deb" "$work/deb"
