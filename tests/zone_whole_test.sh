@@ -6,11 +6,11 @@
 #
 # Usage: zone_whole_test.sh PART EXE [RUNNER...]
 # PART is one of
-#   made   zones compiled with zic for the test, around the present moment
-#   sweep  every zone file of the system's database, in three spellings,
-#          and a table of odd TZ values
-#   bad    broken zone files and things that are no zone file
-#   all    the three
+#   made      zones compiled with zic for the test, around the present moment
+#   odd       a table of odd TZ values
+#   database  every zone file of the system's database, in three spellings
+#   bad       broken zone files and things that are no zone file
+#   all       the four
 # RUNNER runs a foreign executable (qemu-aarch64).
 #
 # Every case runs `date`, the executable (with the empty window 00:00-00:00,
@@ -27,7 +27,7 @@ runner=("$@")
 . "$(dirname "$0")/lib.sh"
 
 case $part in
-made | sweep | bad | all) ;;
+made | odd | database | bad | all) ;;
 *)
     echo "unknown part: $part"
     exit 2
@@ -304,7 +304,7 @@ made_cases() {
 # Every zone file of the database (the files that begin with the magic
 # "TZif"; not the tables, the leap-second lists or tzdata.zi), as a name, as
 # :name and as a path.
-system_zone_cases() {
+database_cases() {
     local name magic
     while IFS= read -r name; do
         magic=
@@ -352,7 +352,6 @@ dated_rules() {
 }
 
 odd_value_cases() {
-    plant_decoys
     # Unset, empty, a colon alone: the system's /etc/localtime.
     as_date
     as_date TZ=
@@ -368,13 +367,17 @@ odd_value_cases() {
         .. . / :/ Europe/Berln europe/berlin Asia//Tokyo; do
         as_date "TZ=$tz"
     done
-    # TZDIR: a folder of made zones, one of decoys, an empty one, a
-    # relative one, an empty value.
+    # TZDIR: a folder of made zones, one of decoys, a link to the zone
+    # folder, an empty one, a relative one, an empty value.
     mkdir -p "$work/empty" "$work/tzdir/Test"
+    ln -s "$zoneinfo" "$work/linked"
     zic -d "$work/tzdir" - <<<'Zone Test/Chatham 12:45 - +1245' || fail "zic: Test/Chatham"
     as_date "TZDIR=$work/tzdir" TZ=Test/Chatham
     as_date "TZDIR=$work/tzdir" TZ=Asia/Tokyo
     as_date "TZDIR=$work/zoneinfo" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/linked" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/linked/" TZ=:Asia/Tokyo
+    as_date "TZDIR=$work/linked/right" TZ=Asia/Tokyo
     as_date "TZDIR=$work/empty" TZ=Asia/Tokyo
     as_date "TZDIR=$work/empty" TZ=EST5EDT
     as_date TZDIR=Asia TZ=Tokyo
@@ -573,13 +576,13 @@ bad_cases() {
     summary "broken zone files"
 }
 
-sweep_cases() {
+odd_cases() {
     odd_value_cases
     local_time_cases
-    system_zone_cases
 }
 
-for section in made bad sweep; do
+plant_decoys
+for section in made odd bad database; do
     [ "$part" = all ] || [ "$part" = "$section" ] || continue
     "${section}_cases"
 done
