@@ -271,7 +271,7 @@ make_zones() {
 }
 
 # A zone with no transition at all: its one local time type says UTC+1, its
-# rule string UTC-7:30.
+# rule string UTC-7:30. glibc goes by the type.
 write_footer_only() {
     {
         header 2 0 0 0 0 1 1
