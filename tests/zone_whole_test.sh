@@ -58,8 +58,11 @@ cd "$cwd" || exit 1
 
 # Shown in full: this many failures; the rest are counted.
 shown_failures=20
-# The cases see TZ and TZDIR only where they set them.
+# The cases see TZ and TZDIR only where they set them. The executable
+# never leaves the C locale; in it, `date` classifies a rule string's bytes
+# the same way.
 unset TZ TZDIR
+export LC_ALL=C
 # Run before the executable and `date`: another /etc/localtime for some
 # cases; a time limit for the broken zones.
 wrap=()
@@ -105,6 +108,8 @@ as_date() {
     check
     local label written
     shorten label "${*:-TZ unset}"
+    # Control bytes and bytes outside ASCII shown as escapes.
+    [[ $label == *[![:print:]]* ]] && printf -v label '%q' "$label"
     if [ "$before" != "$after" ]; then
         disagree "$label" "the minute changed while each of five attempts ran"
         return
@@ -401,6 +406,9 @@ odd_value_cases() {
         'XXX-12YYY-13,M1.1.0,M12.5.6' 'NZST-12NZDT,M9.5.0,M4.1.0/3' 'IST-2IDT,M3.4.4/26,M10.5.0'
         '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' 'XXX3YYY2,M3.2.0,M11.1.0' 'XXX3YYY-14,M3.2.0,M11.1.0'
         ' EST5EDT' 'EST5EDT ' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
+        # Bytes outside ASCII letters and digits, in names and after them.
+        $'EST5\tEDT' $'EST5EDT\n' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
+        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' $'EST5EDT\x7f' '<A B>3' '<A,B>3' '<+->3'
     )
     local rule
     for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
