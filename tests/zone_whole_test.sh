@@ -456,8 +456,9 @@ local_time_cases() {
 
 # --- Broken zone files ----------------------------------------------------
 
-# broken NAME: a copy of the fat zone Test/Near (at UTC+9:30 now, with 64-bit
-# data after the 32-bit data) to break, as $work/bad/NAME.
+# broken NAME: a copy of the fat zone Test/Near (UTC+9:30 for two minutes
+# from the start, then UTC-7; 64-bit data after the 32-bit data) to break,
+# as $work/bad/NAME.
 broken() {
     cp "$work/zones/fat/Test/Near" "$work/bad/$1"
     echo "$work/bad/$1"
@@ -499,7 +500,7 @@ damaged_header_cases() {
             as_date "TZ=$f"
         f=$(broken "isdst-$type") && putbyte "$f" $((types + 6 * type + 4)) 7 && as_date "TZ=$f"
     done
-    # Transitions out of order: the last one first.
+    # Transitions out of order: the first one moved past all the others.
     f=$(broken unordered) && put32 "$f" $((v2 + 44)) 2147483647 && put32 "$f" $((v2 + 48)) -1 &&
         as_date "TZ=$f"
 }
@@ -519,9 +520,9 @@ truncated_cases() {
     done
 }
 
-# Files larger than any zone of the database: a valid zone of 34,000 bytes
-# with 2,856 transitions; a real one followed by a megabyte of zeros or of
-# a second copy of itself.
+# Files larger than any zone of the database: a valid zone of some 34,000
+# bytes with thousands of transitions; a real one followed by a megabyte of
+# zeros, or 300 copies of it end to end; a megabyte of zeros alone.
 oversized_cases() {
     {
         local month
