@@ -102,6 +102,13 @@ whole() {
     check
     bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "$label: wallclock test: $(cat "$work/wallclock.log")"
+    # Zones made for the test and broken ones, read as date reads them.
+    local part
+    for part in made bad; do
+        check
+        bash "$(dirname "$0")/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
+            >"$work/zone.log" 2>&1 || fail "$label: zone test ($part): $(tail -n 25 "$work/zone.log")"
+    done
 }
 
 # not_run LABEL: an executable that cannot run here, which CI must run.

@@ -1,0 +1,599 @@
+#!/usr/bin/env bash
+# Runs a quorvel executable whole under many TZ values and checks that it
+# reads the local time that the system's own `date` reads at the same
+# moment, in the same environment: the local time of a static executable
+# must not depend on the C library it was linked against.
+#
+# Usage: zone_whole_test.sh PART EXE [RUNNER...]
+# PART is one of
+#   made      zones compiled with zic for the test, around the present moment
+#   odd       a table of odd TZ values
+#   database  every zone file of the system's database, in three spellings
+#   bad       broken zone files and things that are no zone file
+#   all       the four
+# RUNNER runs a foreign executable (qemu-aarch64).
+#
+# Every case runs `date`, the executable (with the empty window 00:00-00:00,
+# which always gives "not between" and status 0) and `date` again; when the
+# two dates differ, the minute changed while the case ran, and the case is
+# repeated.
+set -u
+
+part=$1
+exe=$2
+shift 2
+runner=("$@")
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+
+case $part in
+made | odd | database | bad | all) ;;
+*)
+    echo "unknown part: $part"
+    exit 2
+    ;;
+esac
+[[ $exe == /* ]] || exe=$PWD/$exe
+
+# The system's zone folder, where the C library looks for names.
+zoneinfo=/usr/share/zoneinfo
+[ -e "$zoneinfo/Asia/Tokyo" ] || skip "no zone database in $zoneinfo (Debian package: tzdata)"
+# zic lives in /usr/sbin, which is not on every user's PATH.
+PATH=$PATH:/usr/sbin:/sbin
+need "Debian packages: coreutils, libc-bin" date timeout zic
+"${runner[@]}" "$exe" 12:00 12:00 >/dev/null 2>&1
+case $? in
+0) ;;
+126 | 127) skip "cannot run $exe here${runner[*]:+ with ${runner[*]}}" ;;
+esac
+
+# Cases run in a folder of their own that holds decoys: zones named like
+# real ones, far from them, so that a relative name opened from the working
+# folder instead of the zone folder shows.
+cwd=$work/cwd
+mkdir -p "$cwd"
+cd "$cwd" || exit 1
+
+# --- Running a case ---------------------------------------------------------
+
+# Shown in full: this many failures; the rest are counted.
+shown_failures=20
+# The cases see TZ and TZDIR only where they set them. The executable
+# never leaves the C locale; in it, `date` classifies a rule string's bytes
+# the same way.
+unset TZ TZDIR
+export LC_ALL=C
+# Run before the executable and `date`: another /etc/localtime for some
+# cases; a time limit for the broken zones.
+wrap=()
+guard=()
+
+# disagree CASE WHAT: a failure, shown while few.
+disagree() {
+    failures=$((failures + 1))
+    if ((failures <= shown_failures)); then
+        echo "FAIL: $1: $2"
+    elif ((failures == shown_failures + 1)); then
+        echo "(further failures are counted, not shown)"
+    fi
+}
+
+# shorten VAR TEXT: sets VAR to TEXT, or to its start and its length when
+# it is long.
+shorten() {
+    if ((${#2} > 100)); then
+        printf -v "$1" '%s...(%d characters)' "${2:0:60}" "${#2}"
+    else
+        printf -v "$1" '%s' "$2"
+    fi
+}
+
+# as_date ENV...: the executable shows the minute `date` shows, in the
+# environment ENV (TZ=VALUE, TZDIR=VALUE, both or neither). The report must
+# be the one line of the empty window, status 0, nothing on stderr, whatever
+# the zone: a zone that cannot be read is no reason to crash or hang.
+as_date() {
+    local before after status attempt got='' setting
+    # shellcheck disable=SC2034 # both reach the commands, exported
+    local TZ TZDIR
+    # shellcheck disable=SC2163 # each setting is NAME=VALUE
+    for setting; do export "$setting"; done
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        before=$("${wrap[@]}" date +%H:%M)
+        "${wrap[@]}" "${guard[@]}" "${runner[@]}" "$exe" 00:00 00:00 >"$work/out" 2>"$work/err"
+        status=$?
+        after=$("${wrap[@]}" date +%H:%M)
+        [ "$before" = "$after" ] && break
+    done
+    check
+    local label written
+    shorten label "${*:-TZ unset}"
+    # Control bytes and bytes outside ASCII shown as escapes.
+    [[ $label == *[![:print:]]* ]] && printf -v label '%q' "$label"
+    if [ "$before" != "$after" ]; then
+        disagree "$label" "the minute changed while each of five attempts ran"
+        return
+    fi
+    IFS= read -r -d '' got <"$work/out"
+    if [ "$status" != 0 ] || [ -s "$work/err" ] ||
+        [ "$got" != "Now($before) is not between Start-Time(00:00) and End-Time(00:00)."$'\n' ]; then
+        shorten written "$(cat "$work/out" "$work/err")"
+        disagree "$label" "date shows $before; status $status, wrote: $written"
+    fi
+}
+
+# summary NAME: how many cases since the last summary, and how many failed.
+last_checks=0
+last_failures=0
+summary() {
+    echo "$1: $((checks - last_checks)) cases, $((failures - last_failures)) disagree with date"
+    last_checks=$checks
+    last_failures=$failures
+}
+
+# --- Writing zone files -------------------------------------------------------
+
+# be32 N: N as four bytes, most significant first.
+# shellcheck disable=SC2059 # the format is the bytes, as octal escapes
+be32() {
+    printf "$(printf '\\%03o' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)))"
+}
+
+# be32_at FILE OFFSET: the four bytes at OFFSET, most significant first.
+be32_at() {
+    local bytes
+    bytes=$(od -An -t x1 -j "$2" -N 4 "$1" | tr -d ' \n')
+    echo $((16#$bytes))
+}
+
+# put32 FILE OFFSET N: writes N over the four bytes at OFFSET.
+put32() {
+    be32 "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# putbyte FILE OFFSET BYTE: writes the byte with value BYTE at OFFSET.
+# shellcheck disable=SC2059 # the format is the byte, as an octal escape
+putbyte() {
+    printf "$(printf '\\%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# The header of a zone file: the magic, the version, fifteen unused bytes and
+# the six counts (UT/local indicators, standard/wall indicators, leap
+# seconds, transitions, local time types, abbreviation characters).
+header() {
+    printf 'TZif%s' "$1"
+    head -c 15 /dev/zero
+    shift
+    local n
+    for n; do be32 "$n"; done
+}
+
+# Offsets of the counts in a header.
+isutcnt=20 isstdcnt=24 leapcnt=28 timecnt=32 typecnt=36 charcnt=40
+
+# data_length FILE OFFSET TIME_SIZE: the length of the data that the header at
+# OFFSET announces, with transition times of TIME_SIZE bytes.
+data_length() {
+    local f=$1 at=$2 size=$3
+    echo $(($(be32_at "$f" $((at + timecnt))) * (size + 1) + $(be32_at "$f" $((at + typecnt))) * 6 +
+        $(be32_at "$f" $((at + charcnt))) + $(be32_at "$f" $((at + leapcnt))) * (size + 4) +
+        $(be32_at "$f" $((at + isstdcnt))) + $(be32_at "$f" $((at + isutcnt)))))
+}
+
+# second_header FILE: the offset of the 64-bit header, after the 32-bit data.
+second_header() { echo $((44 + $(data_length "$1" 0 4))); }
+
+# utc_until SECONDS: the instant SECONDS since the epoch as zic's UNTIL field.
+utc_until() { date -u -d "@$1" '+%Y %b %d %H:%M:%Su'; }
+
+# --- Zones made for the test --------------------------------------------------
+
+now=$(date +%s)
+
+# rule_day SECONDS: the month and day of the instant as a zic rule's IN and
+# ON, kept to the 28th so that every year has the day.
+rule_day() {
+    local month day
+    read -r month day <<<"$(date -u -d "@$1" '+%b %d')"
+    ((10#$day > 28)) && day=28
+    echo "$month $((10#$day))"
+}
+
+# second_at SECOND: the seconds of an offset east of UTC, in whole hours and
+# minutes besides, whose local clock shows SECOND now.
+second_at() { printf %02d $((($1 - now % 60 + 60) % 60)); }
+
+# The zones, all relative to now, so that they mean the same in any year.
+write_zone_sources() {
+    local day=86400
+    cat <<EOF
+# Transitions 5 seconds before and 2 minutes after now: the offset of now is
+# the middle one.
+Zone Test/Near 0:00 - AAA $(utc_until $((now - 3600)))
+    5:00 - BBB $(utc_until $((now - 5)))
+    9:30 - CCC $(utc_until $((now + 120)))
+    -7:00 - DDD
+
+# The first transition comes tomorrow: now is local mean time, an offset
+# with seconds, and not the later standard time.
+Zone Test/Future 5:17:43 - LMT $(utc_until $((now + day)))
+    -4:00 - EEE
+Zone Test/FutureWest -0:16:08 - LMT $(utc_until $((now + day)))
+    0:00 - GMT
+
+# The present offset has seconds.
+Zone Test/OddSeconds 7:13:29 - LMT $(utc_until $((now - day)))
+    6:59:31 - ODD
+
+# Rules from the beginning of time: the files hold few transitions, and the
+# rule string at their end says whether daylight saving is in force now. In
+# Summer it is (from 20 days ago to 20 days ahead, every year, across the
+# year's end when now is near it); in Winter it is not.
+Rule Summer min max - $(rule_day $((now - 20 * day))) 0:00 1:00 S
+Rule Summer min max - $(rule_day $((now + 20 * day))) 0:00 0 -
+Zone Test/Summer -3:00 Summer XX%sX
+Rule Winter min max - $(rule_day $((now + 20 * day))) 0:00 1:00 S
+Rule Winter min max - $(rule_day $((now - 20 * day))) 0:00 0 -
+Zone Test/Winter 4:30 Winter YY%sY
+
+# Fixed offsets whose seconds make the 50 leap seconds of the zones
+# compiled with them show in the minute for the next 48 seconds: inserted
+# ones put the clock back 50 seconds from second 2, dropped ones forward
+# from second 12.
+Zone Test/Leap 5:00:$(second_at 2) - LLL
+Zone Test/LeapDropped 2:00:$(second_at 12) - LLD
+EOF
+}
+
+# write_leaps SIGN COUNT: COUNT leap seconds, each at the end of a month
+# from 1980 on; + inserts a second, - drops one.
+write_leaps() {
+    local sign=$1 count=$2 i year month clock=23:59:60
+    [ "$sign" = - ] && clock=23:59:59
+    for ((i = 0; i < count; i++)); do
+        year=$((1980 + i / 12))
+        month=$((i % 12 + 1))
+        echo "Leap $year $(date -u -d "$year-$month-01 +1 month -1 day" '+%b %d') $clock $sign S"
+    done
+}
+
+# The zone folders: slim and fat files, without and with leap seconds (50,
+# the most zic writes, inserted or dropped).
+make_zones() {
+    local zones=$work/zones
+    mkdir -p "$zones"
+    write_zone_sources >"$zones/source"
+    write_leaps + 50 >"$zones/leaps"
+    write_leaps - 50 >"$zones/negative_leaps"
+    local form
+    for form in slim fat; do
+        zic -b "$form" -d "$zones/$form" "$zones/source" || fail "zic -b $form"
+        zic -b "$form" -L "$zones/leaps" -d "$zones/$form-leap" "$zones/source" ||
+            fail "zic -b $form -L"
+        zic -b "$form" -L "$zones/negative_leaps" -d "$zones/$form-negative-leap" \
+            "$zones/source" || fail "zic -b $form -L, negative leap seconds"
+    done
+}
+
+# A zone with no transition at all: its one local time type says UTC+1, its
+# rule string UTC-7:30. glibc goes by the type.
+write_footer_only() {
+    {
+        header 2 0 0 0 0 1 1
+        be32 0
+        printf '\0\0\0'
+        header 2 0 0 0 0 1 4
+        be32 3600
+        printf '\0\0ZZZ\0\nXXX-7:30\n'
+    } >"$1"
+}
+
+made_cases() {
+    make_zones
+    local folder name
+    for folder in "$work"/zones/*/; do
+        for name in Near Future FutureWest OddSeconds Summer Winter Leap LeapDropped; do
+            as_date "TZ=${folder}Test/$name"
+        done
+    done
+    write_footer_only "$work/footer-only"
+    as_date "TZ=$work/footer-only"
+    # A made zone found by name in TZDIR, with and without the colon.
+    as_date "TZDIR=$work/zones/fat" TZ=Test/Near
+    as_date "TZDIR=$work/zones/slim-leap" TZ=:Test/Summer
+    summary "zones made for the test"
+}
+
+# --- The system's zones and odd TZ values ------------------------------------
+
+# Every zone file of the database (the files that begin with the magic
+# "TZif"; not the tables, the leap-second lists or tzdata.zi), as a name, as
+# :name and as a path.
+database_cases() {
+    local name magic
+    while IFS= read -r name; do
+        magic=
+        read -r -n 4 magic 2>/dev/null <"$zoneinfo/$name"
+        [ "$magic" = TZif ] || continue
+        as_date "TZ=$name"
+        as_date "TZ=:$name"
+        as_date "TZ=$zoneinfo/$name"
+    done < <(cd "$zoneinfo" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+    summary "every zone file of $zoneinfo"
+}
+
+# repeat COUNT TEXT: TEXT COUNT times.
+repeat() {
+    local out='' i
+    for ((i = 0; i < $1; i++)); do out+=$2; done
+    printf '%s' "$out"
+}
+
+# Decoys in the working folder and beside it, far from the zones they are
+# named after: only a name read from the zone folder gives the real zone.
+plant_decoys() {
+    mkdir -p "$cwd/Asia" "$work/zoneinfo/Asia" "$work/decoys"
+    echo 'Zone Decoy -11:11 - DEC' >"$work/decoys/source"
+    zic -d "$work/decoys" "$work/decoys/source" || fail "zic: the decoy"
+    local decoy
+    for decoy in "$cwd/Asia/Tokyo" "$work/zoneinfo/Asia/Tokyo" "$cwd/EST5EDT"; do
+        cp "$work/decoys/Decoy" "$decoy"
+    done
+}
+
+# Rule strings whose daylight saving depends on today: in force now from
+# the first Sunday of last month to the last Sunday of next month, and the
+# other way round; and days counted from 0 whose transition times of -120
+# and 120 hours alone put now in daylight saving.
+dated_rules() {
+    local month day last next
+    month=$((10#$(date -u +%m)))
+    day=$((10#$(date -u +%j) - 1))
+    last=$(((month + 10) % 12 + 1))
+    next=$((month % 12 + 1))
+    printf '%s\n' "XXX3YYY,M$last.1.0,M$next.5.0" "XXX3YYY,M$next.5.0,M$last.1.0" \
+        "XXX-4YYY,$(((day + 3) % 365))/-120,$(((day + 25) % 365))" \
+        "<+0530>-5:30<+0630>,$(((day + 340) % 365)),$(((day + 362) % 365))/120"
+}
+
+odd_value_cases() {
+    # Unset, empty, a colon alone: the system's /etc/localtime.
+    as_date
+    as_date TZ=
+    as_date TZ=:
+    # Names that look like rule strings but are zone files of the database.
+    local tz
+    for tz in EST5EDT CST6CDT MST7MDT PST8PDT GB-Eire NZ-CHAT W-SU EST MST HST UTC GMT0 \
+        right/EST right/Etc/GMT-5 right/Asia/Tokyo posix/Asia/Tokyo localtime posixrules; do
+        as_date "TZ=$tz"
+    done
+    # Relative paths: from the zone folder, not from the working folder.
+    for tz in ./Asia/Tokyo ../zoneinfo/Asia/Tokyo Asia/../Asia/Tokyo :./Asia/Tokyo Asia/ Asia \
+        .. . / :/ Europe/Berln europe/berlin Asia//Tokyo; do
+        as_date "TZ=$tz"
+    done
+    # TZDIR: a folder of made zones, one of decoys, a link to the zone
+    # folder, an empty one, a relative one, an empty value.
+    mkdir -p "$work/empty" "$work/tzdir/Test"
+    ln -s "$zoneinfo" "$work/linked"
+    zic -d "$work/tzdir" - <<<'Zone Test/Chatham 12:45 - +1245' || fail "zic: Test/Chatham"
+    as_date "TZDIR=$work/tzdir" TZ=Test/Chatham
+    as_date "TZDIR=$work/tzdir" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/zoneinfo" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/linked" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/linked/" TZ=:Asia/Tokyo
+    as_date "TZDIR=$work/linked/right" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/empty" TZ=Asia/Tokyo
+    as_date "TZDIR=$work/empty" TZ=EST5EDT
+    as_date TZDIR=Asia TZ=Tokyo
+    as_date TZDIR= TZ=Asia/Tokyo
+    as_date "TZDIR=$work/tzdir"
+    # Rule strings, valid and not: names (three letters at least, or
+    # quoted), offsets up to 24:59:59, the three kinds of dates, transition
+    # times from -167 to 167 hours, permanent daylight saving, daylight
+    # saving without rules, and what may not follow.
+    # shellcheck disable=SC2054 # the commas are the rule strings'
+    local rules=(
+        ab3 abc3 XXX3 XXX-3 XXX+3 XXX XXX3YYY XXX5YYY XXX5YYY4 XXX-25 XXX25 XXX24 XXX-24
+        XXX24:59:59 XXX-24:59:59 XXX-24:59:60 XXX25:00 XXX3:60 XXX3:5:7 XXX03:05:07 XXX-0:00:01
+        '<+0330>-3:30' '<-03>3' '<UTC+3>-3' '<>3' '<A>3' '<ABC' '<AB>3' 'XX3' 'X1Y3' '<A-B>5'
+        EST5EDT,M3.2.0,M11.1.0 EST5EDT,M3.2.0/2,M11.1.0/2:00:00 EST5EDT,M3.2.0
+        'EST5EDT,M3.2.0,M11.1.0x' 'EST5EDT x' 'EST5EDT,M13.1.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0'
+        'EST5EDT,M3.2.7,M11.1.0' 'EST5EDT,M0.2.0,M11.1.0' 'XXX3YYY,J60,J300' 'XXX3YYY,J0,J300'
+        'XXX3YYY,J365,J1' 'XXX3YYY,59,299' 'XXX3YYY,365,0' 'XXX3YYY,366,0' 'XXX3YYY,0/0,J365/25'
+        'XXX3YYY,J1/0,J365/25' 'XXX3YYY,M3.2.0/167,M11.1.0/-167' 'XXX3YYY,M3.2.0/168,M11.1.0'
+        'XXX3YYY,M3.2.0/-168,M11.1.0' 'XXX3YYY,M3.2.0/24:59:59,M11.1.0/-24:59:59'
+        'XXX-12YYY-13,M1.1.0,M12.5.6' 'NZST-12NZDT,M9.5.0,M4.1.0/3' 'IST-2IDT,M3.4.4/26,M10.5.0'
+        '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' 'XXX3YYY2,M3.2.0,M11.1.0' 'XXX3YYY-14,M3.2.0,M11.1.0'
+        ' EST5EDT' 'EST5EDT ' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
+        # Bytes outside ASCII letters and digits, in names and after them.
+        $'EST5\tEDT' $'EST5EDT\n' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
+        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' $'EST5EDT\x7f' '<A B>3' '<A,B>3' '<+->3'
+    )
+    local rule
+    for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
+    while IFS= read -r rule; do as_date "TZ=$rule"; done < <(dated_rules)
+    # Over-long values: a name, a rule string's name and tail, paths of
+    # thousands of characters within and beyond what a path may hold.
+    local long_name
+    long_name=$(repeat 5000 A)
+    as_date "TZ=$long_name"
+    as_date "TZ=${long_name}3"
+    as_date "TZ=<${long_name}>3"
+    as_date "TZ=EST5EDT,M3.2.0,M11.1.0$long_name"
+    as_date "TZ=$zoneinfo/$(repeat 1000 ./)Asia/Tokyo"
+    as_date "TZ=:$(repeat 1500 ./)Asia/Tokyo"
+    as_date "TZ=$(repeat 2100 ./)Asia/Tokyo"
+    as_date "TZ=$zoneinfo/$(repeat 100 Asia/../)Asia/Tokyo"
+    as_date "TZDIR=$zoneinfo/$(repeat 1000 ./)" TZ=Asia/Tokyo
+    as_date "TZ=$(repeat 30000 :)"
+    summary "odd TZ values"
+}
+
+# The system's /etc/localtime replaced by a zone made for the test, in a
+# mount namespace of this test's own, where that is allowed: with the
+# system's own often UTC, this alone tells an empty TZ read as UTC from one
+# read as /etc/localtime.
+local_time_cases() {
+    local zone=$work/zones/slim/Test/Summer
+    [ -e "$zone" ] || make_zones
+    # shellcheck disable=SC2016 # expanded by sh, in the namespace
+    wrap=(unshare --user --map-root-user --mount sh -c 'mount --bind "$0" /etc/localtime && exec "$@"'
+        "$zone")
+    if ! "${wrap[@]}" true 2>/dev/null; then
+        echo "no mount namespace here: the cases with another /etc/localtime are left out"
+        wrap=()
+        return
+    fi
+    local tz
+    as_date
+    for tz in TZ= TZ=: TZ=localtime TZ=:localtime TZ=Europe/Berln TZ=ab3; do as_date "$tz"; done
+    as_date "TZDIR=$work/empty"
+    as_date "TZDIR=$work/empty" TZ=localtime
+    wrap=()
+    summary "another /etc/localtime"
+}
+
+# --- Broken zone files ----------------------------------------------------
+
+# broken NAME: a copy of the fat zone Test/Near (UTC+9:30 for two minutes
+# from the start, then UTC-7; 64-bit data after the 32-bit data) to break,
+# as $work/bad/NAME.
+broken() {
+    cp "$work/zones/fat/Test/Near" "$work/bad/$1"
+    echo "$work/bad/$1"
+}
+
+# Damaged counts, magic and version in the 64-bit header (at offset v2) or
+# both headers, and damaged data after them.
+damaged_header_cases() {
+    local near=$work/zones/fat/Test/Near v2 f types
+    v2=$(second_header "$near")
+    types=$(($(be32_at "$near" $((v2 + timecnt))) * 9 + v2 + 44))
+    f=$(broken magic) && putbyte "$f" 3 70 && as_date "TZ=$f"
+    f=$(broken magic2) && putbyte "$f" $((v2 + 3)) 70 && as_date "TZ=$f"
+    f=$(broken version5) && putbyte "$f" 4 53 && putbyte "$f" $((v2 + 4)) 53 && as_date "TZ=$f"
+    f=$(broken version1) && putbyte "$f" 4 49 && putbyte "$f" $((v2 + 4)) 49 && as_date "TZ=$f"
+    local count value
+    for count in timecnt typecnt charcnt leapcnt isstdcnt isutcnt; do
+        for value in 0 1 255 256 1000 65535 2147483647 4294967295; do
+            f=$(broken "$count-$value") && put32 "$f" $((v2 + ${!count})) "$value" &&
+                as_date "TZ=$f"
+        done
+    done
+    # Counts of the 32-bit header far too large, the 64-bit data intact.
+    f=$(broken v1-counts) && put32 "$f" $timecnt 2147483647 && put32 "$f" $charcnt 2147483647 &&
+        as_date "TZ=$f"
+    # The transitions' type indexes past the types; an offset at the ends
+    # of its range; an abbreviation index past the characters; a daylight
+    # flag other than 0 and 1.
+    local last_index=$((types - 1))
+    f=$(broken type-index) && putbyte "$f" "$last_index" 200 && as_date "TZ=$f"
+    f=$(broken type-index-4) && putbyte "$f" "$last_index" 4 && as_date "TZ=$f"
+    local type
+    for type in 0 1 2 3; do
+        for value in 2147483647 2147483648 4294967295 90000; do
+            f=$(broken "offset-$type-$value") && put32 "$f" $((types + 6 * type)) "$value" &&
+                as_date "TZ=$f"
+        done
+        f=$(broken "abbreviation-$type") && putbyte "$f" $((types + 6 * type + 5)) 255 &&
+            as_date "TZ=$f"
+        f=$(broken "isdst-$type") && putbyte "$f" $((types + 6 * type + 4)) 7 && as_date "TZ=$f"
+    done
+    # Transitions out of order: the first one moved past all the others.
+    f=$(broken unordered) && put32 "$f" $((v2 + 44)) 2147483647 && put32 "$f" $((v2 + 48)) -1 &&
+        as_date "TZ=$f"
+}
+
+# Cut at lengths in and around each header, the data and the rule string.
+truncated_cases() {
+    local form f length v2 size
+    for form in slim fat; do
+        f=$work/zones/$form/Test/Near
+        size=$(stat -c %s "$f")
+        v2=$(second_header "$f")
+        for length in 0 1 4 5 20 43 44 45 $((v2 - 1)) "$v2" $((v2 + 44)) $((v2 + 45)) \
+            $(((v2 + size) / 2)) $((size - 12)) $((size - 2)) $((size - 1)); do
+            head -c "$length" "$f" >"$work/bad/$form-$length"
+            as_date "TZ=$work/bad/$form-$length"
+        done
+    done
+}
+
+# Files larger than any zone of the database: a valid zone of some 34,000
+# bytes with thousands of transitions; a real one followed by a megabyte of
+# zeros, or 300 copies of it end to end; a megabyte of zeros alone.
+oversized_cases() {
+    {
+        local month
+        for month in Jan Mar May Jul Sep Nov; do echo "Rule Big 1800 2037 - $month 1 0:00 1:00 D"; done
+        for month in Feb Apr Jun Aug Oct Dec; do echo "Rule Big 1800 2037 - $month 1 0:00 0 S"; done
+        echo 'Zone Test/Big 9:00 Big X%sX'
+    } >"$work/bad/big.source"
+    zic -b fat -d "$work/bad" "$work/bad/big.source" || fail "zic: Test/Big"
+    as_date "TZ=$work/bad/Test/Big"
+    local zone=$zoneinfo/Asia/Tokyo
+    { cat "$zone" && head -c 1048576 /dev/zero; } >"$work/bad/padded"
+    as_date "TZ=$work/bad/padded"
+    local i
+    for ((i = 0; i < 300; i++)); do cat "$zone"; done >"$work/bad/repeated"
+    as_date "TZ=$work/bad/repeated"
+    head -c 1048576 /dev/zero >"$work/bad/zeros"
+    as_date "TZ=$work/bad/zeros"
+}
+
+# A 32-bit-only file (version 1): the 32-bit data of Test/Near alone.
+version1_case() {
+    local near=$work/zones/fat/Test/Near
+    head -c "$(second_header "$near")" "$near" >"$work/bad/version1-only"
+    putbyte "$work/bad/version1-only" 4 0
+    as_date "TZ=$work/bad/version1-only"
+}
+
+# Things that are no zone file at all.
+not_a_file_cases() {
+    ln -s "$work/nowhere" "$work/bad/dangling"
+    ln -s loop "$work/bad/loop"
+    mkdir -p "$work/bad/folder"
+    local tz
+    for tz in "$work/bad/dangling" "$work/bad/loop" "$work/bad/folder" "$work/bad/folder/" \
+        "$zoneinfo" "$zoneinfo/" /dev/zero /dev/null /dev/full /proc/self/mem /proc/self/environ \
+        /etc/passwd "$zoneinfo/tzdata.zi" "$zoneinfo/zone.tab" "$zoneinfo/leapseconds"; do
+        as_date "TZ=$tz"
+        as_date "TZ=:$tz"
+    done
+    # An unreadable file; the superuser reads it all the same.
+    if [ "$(id -u)" != 0 ]; then
+        cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
+        chmod 000 "$work/bad/unreadable"
+        as_date "TZ=$work/bad/unreadable"
+    else
+        echo "run as root: the unreadable file is left out"
+    fi
+}
+
+bad_cases() {
+    make_zones
+    mkdir -p "$work/bad"
+    guard=(timeout 20)
+    truncated_cases
+    damaged_header_cases
+    oversized_cases
+    version1_case
+    not_a_file_cases
+    guard=()
+    summary "broken zone files"
+}
+
+odd_cases() {
+    odd_value_cases
+    local_time_cases
+}
+
+plant_decoys
+for section in made odd bad database; do
+    [ "$part" = all ] || [ "$part" = "$section" ] || continue
+    "${section}_cases"
+done
+
+finish "$(basename "$exe") $part"
