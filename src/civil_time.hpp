@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdint.h>
+#include <time.h>
+
+// Proleptic Gregorian calendar arithmetic on seconds and days counted from
+// 1970-01-01 00:00:00, with no time zone of its own.
+namespace quorvel::civil {
+
+// The widest instant, either way from the epoch, that converts: about a
+// billion years, which keeps every sum below and tm_year inside int.
+constexpr int64_t max_seconds = int64_t{1} << 55;
+
+bool is_leap_year(int64_t year);
+
+// Days from 1970-01-01 to year-month-day (month 1-12, day 1-31).
+int64_t days_from_civil(int64_t year, int month, int day);
+
+// The year that contains the given day.
+int64_t year_of_day(int64_t days);
+
+// 0 for Sunday.
+int weekday_of_day(int64_t days);
+
+// Fills every field of `out` but tm_isdst (left as it was) from a count of
+// local seconds. False, with `out` untouched, beyond max_seconds.
+bool broken_down(int64_t seconds, tm& out);
+
+} // namespace quorvel::civil
