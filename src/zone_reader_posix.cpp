@@ -27,7 +27,9 @@ ssize_t read_up_to(int file, unsigned char* buffer, size_t capacity) {
 } // namespace
 
 bool read_whole_file(const char* path, unsigned char* buffer, size_t capacity, size_t& size) {
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    // No O_CLOEXEC: nothing is ever executed, and musl pays a system call
+    // of its own for the flag.
+    const int file = open(path, O_RDONLY);
     if (file < 0)
         return false;
     const ssize_t got = read_up_to(file, buffer, capacity);
