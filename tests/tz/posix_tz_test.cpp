@@ -71,8 +71,7 @@ TEST(PosixTzTest, InvalidForms) {
         "<A_B>5",
         "<ABC-5",
         "X1X5",
-        "\xc3\x84\xc3\x84\xc3\x84"
-        "5",
+        "\303\204\303\204\303\2045", // "ÄÄÄ5"
         // A name without an offset, or a sign without digits.
         "XXX",
         "America",
