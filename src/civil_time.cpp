@@ -14,12 +14,6 @@ int64_t floor_div(int64_t value, int64_t divisor) {
     return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
-struct civil_date {
-    int64_t year;
-    int month;
-    int day;
-};
-
 // Years counted from March, so that the leap day ends a year: then the day
 // of the year gives the month without a table.
 civil_date civil_from_days(int64_t days) {
@@ -43,13 +37,12 @@ bool is_leap_year(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int64_t days_from_civil(int64_t year, int month, int day) {
-    if (month <= 2)
-        --year;
+int64_t days_from_civil(civil_date date) {
+    const int64_t year = date.month <= 2 ? date.year - 1 : date.year;
     const int64_t era = floor_div(year, 400);
     const int64_t year_of_era = year - era * 400;
-    const int64_t month_from_march = month > 2 ? month - 3 : month + 9;
-    const int64_t day_of_year = (153 * month_from_march + 2) / 5 + day - 1;
+    const int64_t month_from_march = date.month > 2 ? date.month - 3 : date.month + 9;
+    const int64_t day_of_year = (153 * month_from_march + 2) / 5 + date.day - 1;
     const int64_t day_of_era =
         year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * days_per_era + day_of_era - epoch_shift;
@@ -77,7 +70,7 @@ bool broken_down(int64_t seconds, tm& out) {
     out.tm_mon = date.month - 1;
     out.tm_year = static_cast<int>(date.year - 1900);
     out.tm_wday = weekday_of_day(days);
-    out.tm_yday = static_cast<int>(days - days_from_civil(date.year, 1, 1));
+    out.tm_yday = static_cast<int>(days - days_from_civil({date.year, 1, 1}));
     return true;
 }
 

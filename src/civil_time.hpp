@@ -13,8 +13,14 @@ constexpr int64_t max_seconds = int64_t{1} << 55;
 
 bool is_leap_year(int64_t year);
 
-// Days from 1970-01-01 to year-month-day (month 1-12, day 1-31).
-int64_t days_from_civil(int64_t year, int month, int day);
+struct civil_date {
+    int64_t year;
+    int month; // 1-12
+    int day;   // 1-31
+};
+
+// Days from 1970-01-01 to the date.
+int64_t days_from_civil(civil_date date);
 
 // The year that contains the given day.
 int64_t year_of_day(int64_t days);

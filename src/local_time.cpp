@@ -59,16 +59,10 @@ bool from_rule(const char* text, int64_t instant, tm& out) {
     return true;
 }
 
-const char* zone_path(const char* name, const char* tzdir) {
-    if (name[0] == '/')
-        return name;
-    const char* folder = tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
-    return join_path(folder, name);
-}
-
 } // namespace
 
-bool local_time(int64_t instant, const char* tz, const char* tzdir, file_reader read, tm& out) {
+bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
+    const char* tz = settings.tz;
     if (instant > civil::max_seconds || instant < -civil::max_seconds)
         return false;
     bool in_range = false;
@@ -78,7 +72,10 @@ bool local_time(int64_t instant, const char* tz, const char* tzdir, file_reader 
     if (tz[0] == ':')
         ++tz;
     // ":" alone names no zone and means UTC, as an invalid rule does.
-    if (tz[0] != '\0' && from_file(zone_path(tz, tzdir), read, instant, out, in_range))
+    const char* tzdir = settings.tzdir;
+    const char* folder = tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
+    const char* path = tz[0] == '/' ? tz : join_path(folder, tz);
+    if (tz[0] != '\0' && from_file(path, read, instant, out, in_range))
         return in_range;
     return from_rule(tz, instant, out);
 }

@@ -21,10 +21,15 @@ constexpr const char* system_zone_folder = "/usr/share/zoneinfo";
 // Room for any zone file in the database, many times over.
 constexpr size_t max_zone_file = 65536;
 
-// `tz` and `tzdir` are the variables' values, null when unset: a zone file
-// (TZ unset or empty: system_zone; an absolute path; otherwise a name under
-// TZDIR), else a rule string, else UTC. A leading ':' is dropped. False only
-// when `instant` is out of range.
-bool local_time(int64_t instant, const char* tz, const char* tzdir, file_reader read, tm& out);
+// The values of TZ and TZDIR, null when unset.
+struct zone_settings {
+    const char* tz;
+    const char* tzdir;
+};
+
+// The zone TZ names: a zone file (TZ unset or empty: system_zone; an
+// absolute path; otherwise a name under TZDIR), else a rule string, else
+// UTC. A leading ':' is dropped. False only when `instant` is out of range.
+bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out);
 
 } // namespace quorvel::tz

@@ -127,15 +127,16 @@ void set_default_rules(posix_rule& rule) {
 
 // Days from the epoch to the rule's day in `year`.
 int64_t day_in_year(const rule_day& day, int64_t year) {
-    const int64_t january_first = civil::days_from_civil(year, 1, 1);
+    const int64_t january_first = civil::days_from_civil({year, 1, 1});
     if (day.kind == rule_day::form::zero_based)
         return january_first + day.day;
     if (day.kind == rule_day::form::julian)
         return january_first + day.day - 1 + (day.day >= 60 && civil::is_leap_year(year) ? 1 : 0);
-    const int64_t first = civil::days_from_civil(year, day.month, 1);
-    const int64_t next_month = day.month == 12 ? civil::days_from_civil(year + 1, 1, 1)
-                                               : civil::days_from_civil(year, day.month + 1, 1);
-    int64_t result = first + (day.day - civil::weekday_of_day(first) + 7) % 7 + (day.week - 1) * 7;
+    const int64_t first = civil::days_from_civil({year, day.month, 1});
+    const int64_t next_month = day.month == 12 ? civil::days_from_civil({year + 1, 1, 1})
+                                               : civil::days_from_civil({year, day.month + 1, 1});
+    int64_t result =
+        first + (day.day - civil::weekday_of_day(first) + 7) % 7 + int64_t{day.week - 1} * 7;
     while (result >= next_month)
         result -= 7;
     return result;

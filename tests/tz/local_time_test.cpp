@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ bool fake_read(const char* path, unsigned char* buffer, std::size_t capacity, st
     const auto found = files.find(path);
     if (found == files.end() || found->second.size() > capacity)
         return false;
-    std::memcpy(buffer, found->second.data(), found->second.size());
+    std::copy(found->second.begin(), found->second.end(), buffer);
     size = found->second.size();
     return true;
 }
@@ -90,7 +90,7 @@ TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
     for (const row& r : rows) {
         asked.clear();
         std::tm out{};
-        ASSERT_TRUE(local_time(noon, r.tz, r.tzdir, fake_read, out)) << r.why;
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
         EXPECT_EQ(out.tm_hour, r.hour) << r.why;
         const std::vector<std::string> want =
             *r.path == '\0' ? std::vector<std::string>{} : std::vector<std::string>{r.path};
@@ -101,15 +101,15 @@ TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
 TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
     files["/etc/localtime"] = "TZif2 and nothing else";
     std::tm out{};
-    ASSERT_TRUE(local_time(noon, nullptr, nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "a damaged system zone";
     files.erase("/etc/localtime");
-    ASSERT_TRUE(local_time(noon, "", nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {"", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "no system zone";
     // A file larger than the buffer is refused by the reader.
     files["/usr/share/zoneinfo/Big"] =
         fixed_zone(3600) + std::string(quorvel::tz::max_zone_file, 'x');
-    ASSERT_TRUE(local_time(noon, "Big", nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {"Big", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "too large";
 }
 
@@ -120,21 +120,21 @@ TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {
     const std::string too_long = std::string(4076, 'a');
     std::tm out{};
     asked.clear();
-    ASSERT_TRUE(local_time(noon, fits.c_str(), nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {fits.c_str(), nullptr}, fake_read, out));
     EXPECT_EQ(asked.size(), 1U);
     asked.clear();
-    ASSERT_TRUE(local_time(noon, too_long.c_str(), nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {too_long.c_str(), nullptr}, fake_read, out));
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(out.tm_hour, 12);
     // A long rule string is read whatever its length.
     const std::string long_rule = std::string(5000, 'A') + "-5";
-    ASSERT_TRUE(local_time(noon, long_rule.c_str(), nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {long_rule.c_str(), nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 17);
 }
 
 TEST_F(LocalTimeTest, WholeTmOfARuleAndOutOfRangeInstants) {
     std::tm out{};
-    ASSERT_TRUE(local_time(noon, "XXX5YYY,M1.1.0,M12.5.0", nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {"XXX5YYY,M1.1.0,M12.5.0", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_year, 126);
     EXPECT_EQ(out.tm_mon, 0);
     EXPECT_EQ(out.tm_mday, 15);
@@ -142,11 +142,11 @@ TEST_F(LocalTimeTest, WholeTmOfARuleAndOutOfRangeInstants) {
     EXPECT_EQ(out.tm_wday, 4);
     EXPECT_EQ(out.tm_yday, 14);
     EXPECT_EQ(out.tm_isdst, 1);
-    ASSERT_TRUE(local_time(noon, "ab3", nullptr, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {"ab3", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_isdst, 0) << "UTC";
     for (const char* tz : {static_cast<const char*>(nullptr), "XXX5", "/tmp/zone", "ab3"}) {
-        EXPECT_FALSE(local_time(INT64_MAX, tz, nullptr, fake_read, out));
-        EXPECT_FALSE(local_time(INT64_MIN, tz, nullptr, fake_read, out));
+        EXPECT_FALSE(local_time(INT64_MAX, {tz, nullptr}, fake_read, out));
+        EXPECT_FALSE(local_time(INT64_MIN, {tz, nullptr}, fake_read, out));
     }
 }
 

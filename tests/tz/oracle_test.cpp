@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using quorvel::hardening::civil_date;
@@ -86,7 +91,7 @@ std::string compare(const std::string& tz, std::int64_t instant) {
         return {};
     std::tm ours{};
     const char* tzdir = std::getenv("TZDIR");
-    if (!quorvel::tz::local_time(instant, tz.c_str(), tzdir, quorvel::platform::read_whole_file,
+    if (!quorvel::tz::local_time(instant, {tz.c_str(), tzdir}, quorvel::platform::read_whole_file,
                                  ours))
         return "TZ=" + tz + " at " + std::to_string(instant) + ": ours failed, glibc " +
                show(fields_of(theirs));
@@ -96,15 +101,38 @@ std::string compare(const std::string& tz, std::int64_t instant) {
            ", glibc " + show(fields_of(theirs));
 }
 
-std::string run_command(const std::string& command) {
+// zdump's standard output for `zone`, run without a shell; empty when it
+// cannot run.
+std::string run_zdump(const std::string& zone) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "zdump";
+    std::string verbose = "-v";
+    std::string cut = "-c";
+    std::string years = "1900,2100";
+    std::string zone_argument = zone;
+    char* argv[] = {program.data(), verbose.data(),       cut.data(),
+                    years.data(),   zone_argument.data(), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawnp(&child, "zdump", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char chunk[4096];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            output.append(chunk, got);
-        pclose(pipe);
-    }
+    char chunk[4096];
+    ssize_t got = 0;
+    while (started && (got = read(ends[0], chunk, sizeof chunk)) > 0)
+        output.append(chunk, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    if (started)
+        waitpid(child, &status, 0);
     return output;
 }
 
@@ -112,15 +140,22 @@ std::string run_command(const std::string& command) {
 // is 60, which counts as the second after :59.
 bool parse_ut(std::istringstream& line, std::int64_t& seconds, bool& leap) {
     static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    std::string weekday, month, clock, ut;
+    std::string weekday;
+    std::string month;
+    std::string ut;
     int day = 0;
     long long year = 0;
-    if (!(line >> weekday >> month >> day >> clock >> year >> ut) || ut != "UT")
+    std::int64_t hour = 0;
+    std::int64_t minute = 0;
+    std::int64_t second = 0;
+    char colon = 0;
+    char colon_too = 0;
+    if (!(line >> weekday >> month >> day >> hour >> colon >> minute >> colon_too >> second >>
+          year >> ut) ||
+        ut != "UT" || colon != ':' || colon_too != ':')
         return false;
     const auto at = months.find(month);
-    int hour = 0, minute = 0, second = 0;
-    if (at == std::string::npos ||
-        std::sscanf(clock.c_str(), "%d:%d:%d", &hour, &minute, &second) != 3)
+    if (at == std::string::npos)
         return false;
     const int month_number = static_cast<int>(at / 3) + 1;
     seconds = days_from_civil(civil_date{year, month_number, day}) * 86400 + hour * 3600 +
@@ -132,7 +167,7 @@ bool parse_ut(std::istringstream& line, std::int64_t& seconds, bool& leap) {
 // The UT instants zdump -v lists for a zone from 1900 to 2100.
 std::vector<std::pair<std::int64_t, bool>> zdump_instants(const std::string& zone) {
     std::vector<std::pair<std::int64_t, bool>> instants;
-    std::istringstream output(run_command("zdump -v -c 1900,2100 '" + zone + "' 2>/dev/null"));
+    std::istringstream output(run_zdump(zone));
     std::string text;
     while (std::getline(output, text)) {
         std::istringstream line(text);
@@ -203,7 +238,7 @@ std::vector<std::string> chosen_zones(const std::vector<std::string>& all) {
 TEST(OracleTest, EveryZoneAtEachTransition) {
     const std::string folder = zone_folder();
     const std::vector<std::string> all = database_zones(folder);
-    if (all.empty() || run_command("command -v zdump").empty())
+    if (all.empty() || run_zdump("UTC").empty())
         GTEST_SKIP() << "no zone database under " << folder << " or no zdump";
     const leap_table leaps;
     int failures = 0;
@@ -211,7 +246,10 @@ TEST(OracleTest, EveryZoneAtEachTransition) {
     for (const std::string& zone : chosen_zones(all)) {
         const bool counts_leaps = zone.rfind("right/", 0) == 0;
         const glibc_zone glibc(zone);
-        for (const auto& [ut, leap] : zdump_instants(folder + "/" + zone)) {
+        std::string path = folder;
+        path += '/';
+        path += zone;
+        for (const auto& [ut, leap] : zdump_instants(path)) {
             const std::int64_t at = counts_leaps ? leaps.to_clock(ut, leap) : ut;
             for (const std::int64_t step : {-60, -1, 0, 1, 60}) {
                 ++instants;
@@ -277,7 +315,7 @@ TEST(OracleTest, RuleStringsOverWholeYears) {
         int failures = 0;
         for (const long long year : {2026LL, 2028LL}) {
             const std::int64_t from = days_from_civil(civil_date{year, 1, 1}) * 86400 - 86400;
-            for (std::int64_t t = from; t < from + 368 * 86400; t += 1200) {
+            for (std::int64_t t = from; t < from + std::int64_t{368} * 86400; t += 1200) {
                 const std::string difference = compare(rule, t);
                 if (!difference.empty() && ++failures <= 5)
                     ADD_FAILURE() << difference;

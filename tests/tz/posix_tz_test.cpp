@@ -109,8 +109,8 @@ TEST(PosixTzTest, InvalidForms) {
 }
 
 std::int64_t utc(long long year, int month, int day, int hour, int minute = 0, int second = 0) {
-    return quorvel::hardening::days_from_civil({year, month, day}) * 86400 + hour * 3600 +
-           minute * 60 + second;
+    return quorvel::hardening::days_from_civil({year, month, day}) * 86400 +
+           std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
 }
 
 struct moment {

@@ -212,7 +212,10 @@ TEST(ZoneFileTest, DamageOfEveryKindIsMalformed) {
     // Header fields: magic at 0, counts at 20 (UT flags), 24 (standard
     // flags), 28 (leaps), 32 (times), 36 (types), 40 (characters); the
     // second header starts after the 32-bit block.
-    const std::size_t second = 44 + 3 * 5 + 3 * 6 + 12 + 3 * 2;
+    // The second header follows the 44-byte header and the 32-bit block:
+    // 3 times of 4 bytes and their 3 indices, 3 types of 6 bytes, 12
+    // characters, 3 standard and 3 UT flags.
+    const std::size_t second = 44 + 15 + 18 + 12 + 6;
     struct row {
         std::string bytes;
         const char* why;
@@ -237,7 +240,9 @@ TEST(ZoneFileTest, DamageOfEveryKindIsMalformed) {
     tzif bad_flag = new_york();
     bad_flag.types[2].is_dst = true;
     std::string flag_bytes = bad_flag.bytes();
-    flag_bytes[second + 44 + 3 * 9 + 2 * 6 + 4] = 2;
+    // The third type's daylight flag: after the header, 3 times of 8 bytes
+    // and their indices, two types, and the third's 4-byte offset.
+    flag_bytes[second + 44 + 27 + 12 + 4] = 2;
     EXPECT_FALSE(readable(flag_bytes)) << "daylight flag 2";
     tzif bad_name = new_york();
     bad_name.types[1].name_index = 12;
