@@ -79,6 +79,8 @@ uint64_t data_size(const header& head, unsigned width) {
            uint64_t{head.leaps} * (width + 4) + head.standard_flags + head.utc_flags;
 }
 
+// Every index is checked, not only the one a lookup uses: glibc refuses the
+// whole file for one bad index anywhere, and `date` must agree with us.
 bool types_valid(const zone_data& zone, uint32_t characters) {
     for (uint32_t i = 0; i < zone.type_count; ++i) {
         const unsigned char* type = zone.types + size_t{i} * type_size;
