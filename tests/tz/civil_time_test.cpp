@@ -64,6 +64,35 @@ TEST(CivilTimeTest, FieldsAtCalendarEdges) {
     }
 }
 
+TEST(CivilTimeTest, LeapYears) {
+    // Every fourth year, but not centuries, except every fourth century;
+    // years before 100 and before 0 alike.
+    const struct {
+        long long year;
+        bool leap;
+    } years[] = {{2024, true},  {2026, false}, {1980, true},  {2000, true}, {1900, false},
+                 {2100, false}, {2400, true},  {4, true},     {96, true},   {100, false},
+                 {0, true},     {-4, true},    {-100, false}, {-400, true}};
+    for (const auto& y : years)
+        EXPECT_EQ(quorvel::civil::is_leap_year(y.year), y.leap) << y.year;
+}
+
+TEST(CivilTimeTest, FirstOfEveryMonthRoundTrips) {
+    // days_from_civil and broken_down must agree on the first of each
+    // month, in a common and a leap year.
+    for (const long long year : {2026LL, 2028LL}) {
+        for (int month = 1; month <= 12; ++month) {
+            const std::int64_t days = quorvel::civil::days_from_civil({year, month, 1});
+            std::tm out{};
+            ASSERT_TRUE(broken_down(days * 86400, out));
+            EXPECT_EQ(out.tm_year + 1900LL, year) << year << "-" << month;
+            EXPECT_EQ(out.tm_mon + 1, month) << year << "-" << month;
+            EXPECT_EQ(out.tm_mday, 1) << year << "-" << month;
+        }
+    }
+    EXPECT_EQ(quorvel::civil::days_from_civil({2026, 7, 1}), 20635);
+}
+
 TEST(CivilTimeTest, BeyondTheLimitsNothingIsTouched) {
     for (const std::int64_t seconds : {max_seconds + 1, -max_seconds - 1, INT64_MAX, INT64_MIN}) {
         std::tm out{};

@@ -101,6 +101,11 @@ TEST(PosixTzTest, InvalidForms) {
         "XXX5YYY,M3.2.0/,M11.1.0",
         "XXX5YYY,M3.2.0/168,M11.1.0",
         "XXX5YYY,M3.2.0,M11.1.0/-168",
+        // Ten times a bound, which a number that stops growing must not
+        // mistake for the bound.
+        "XXX5YYY,J1,J3650",
+        "XXX5YYY,0,3650",
+        "XXX5YYY,M120.1.0,M11.1.0",
     };
     for (const char* text : rows) {
         posix_rule rule;
@@ -150,6 +155,13 @@ TEST(PosixTzTest, EachKindOfDay) {
         {"XXX0YYY,J60,J300", utc(2028, 3, 1, 1, 59, 59), false, "J60 in a leap year, before"},
         {"XXX0YYY,J60,J300", utc(2028, 3, 1, 2), true, "J60 in a leap year"},
         {"XXX0YYY,J60,J300", utc(2026, 3, 1, 2), true, "J60 in a common year"},
+        {"XXX0YYY,J60,J300", utc(2100, 3, 1, 2), true, "J60 in a century, not leap"},
+        {"XXX0YYY,J60,J300", utc(2000, 3, 1, 1, 59, 59), false, "J60 in 2000, leap, before"},
+        {"XXX0YYY,J60,J300", utc(2000, 3, 1, 2), true, "J60 in 2000, leap"},
+        // The day rules reach every month: June's last week ends at July 1.
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 6, 28, 2), true, "the last Sunday of June"},
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 0, 59, 59), true, "before the first of July"},
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 1), false, "the first Sunday of July"},
         // n counts it: day 59 is February 29 in a leap year, March 1 else.
         {"XXX0YYY,59,300", utc(2028, 2, 29, 2), true, "59 in a leap year"},
         {"XXX0YYY,59,300", utc(2026, 2, 28, 23), false, "59 in a common year, before"},

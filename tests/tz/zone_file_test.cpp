@@ -97,6 +97,14 @@ TEST(ZoneFileTest, WhatStandsInForAMissingOrBadFooter) {
     unterminated.has_footer = false;
     std::string bytes = unterminated.bytes() + "\nEST5EDT,M3.2.0,M11.1.0";
     expect_wall(at(bytes, 1815634800), {2027, 7, 15, 2, 0, 0, 0}, "footer without its newline");
+    // A newline just past the file's end is not the footer's: the reader
+    // must stop at the size it was given.
+    const std::string followed = bytes + "\n";
+    zone_data zone;
+    std::tm out{};
+    ASSERT_TRUE(read_zone(as_bytes(followed), bytes.size(), zone));
+    ASSERT_TRUE(zone_local_time(zone, 1815634800, out));
+    EXPECT_EQ(out.tm_hour, 2) << "a newline past the end";
 }
 
 TEST(ZoneFileTest, FooterOnlyAndTypeOnlyZones) {
