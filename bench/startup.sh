@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up cost of one whole quorvel run, which is all a scheduler pays for,
-# in a cron-like environment (env -i with HOME, LOGNAME, PATH, SHELL, and TZ
-# when it is set here):
+# in a cron-like environment (env -i with HOME, LOGNAME, PATH, SHELL), once
+# with TZ unset (the system's zone, /etc/localtime) and once with
+# TZ=America/New_York (a zone file with daylight saving), or with the TZ set
+# here instead of the second:
 #   - median wall time with hyperfine, in one run with the floor (a static
 #     executable with no C library that only makes the exit system call: no
 #     process can cost less) and /bin/true;
@@ -51,39 +53,66 @@ esac >"$work/floor.S"
 cc -nostdlib -static -o "$work/floor" "$work/floor.S"
 floor=$work/floor
 
-cron=(env -i HOME=/ LOGNAME="${LOGNAME:-root}" PATH=/usr/bin:/bin SHELL=/bin/sh)
-[ -n "${TZ:-}" ] && cron+=("TZ=$TZ")
+base_env=(env -i HOME=/ LOGNAME="${LOGNAME:-root}" PATH=/usr/bin:/bin SHELL=/bin/sh)
+size=$(stat -c %s "$quorvel")
+echo "executable:  $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
 
 # Equal bounds make the empty window: the run reads the clock and the zone,
 # and prints the report, like any other, and always exits 0.
 args=(12:00 12:00)
-echo "executable:  $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
-echo "one run:     $("${cron[@]}" "$quorvel" "${args[@]}")"
-echo "environment: ${cron[*]:2}"
-echo
 
-# --- wall time ---------------------------------------------------------------
-# -N: no intermediate shell, so each figure is the process alone. hyperfine's
-# own summary compares means, which a few slow outliers sway; only the
-# medians are reported and judged.
-# Its warnings about outliers, which the medians are immune to, go to a log
-# that is shown only if it fails.
-"${cron[@]}" "$(command -v hyperfine)" -N --style none --warmup 100 --runs "$runs" \
-    --export-csv "$work/times.csv" "$floor" "$quorvel ${args[*]}" /bin/true >"$work/hyperfine.log" 2>&1 ||
-    { cat "$work/hyperfine.log"; exit 1; }
-# The CSV's columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r floor_us quorvel_us true_us < <(awk -F, 'NR > 1 { printf "%.1f ", $4 * 1e6 } END { print "" }' "$work/times.csv")
+# measure [TZ]: the whole table for one setting of TZ (none: unset).
+measure() {
+    cron=("${base_env[@]}")
+    [ $# -gt 0 ] && cron+=("TZ=$1")
+    echo
+    echo "one run:     $("${cron[@]}" "$quorvel" "${args[@]}")"
+    echo "environment: ${cron[*]:2}"
+    echo
 
-# --- instructions ------------------------------------------------------------
+    # --- wall time -----------------------------------------------------------
+    # -N: no intermediate shell, so each figure is the process alone.
+    # hyperfine's own summary compares means, which a few slow outliers
+    # sway; only the medians are reported and judged. Its warnings about
+    # outliers, which the medians are immune to, go to a log that is shown
+    # only if it fails.
+    "${cron[@]}" "$(command -v hyperfine)" -N --style none --warmup 100 --runs "$runs" \
+        --export-csv "$work/times.csv" "$floor" "$quorvel ${args[*]}" /bin/true >"$work/hyperfine.log" 2>&1 ||
+        { cat "$work/hyperfine.log"; exit 1; }
+    # The CSV's columns: command,mean,stddev,median,user,system,min,max (seconds).
+    read -r floor_us quorvel_us true_us < <(awk -F, 'NR > 1 { printf "%.1f ", $4 * 1e6 } END { print "" }' "$work/times.csv")
+
+    # --- instructions --------------------------------------------------------
+    report_instructions=$(instructions "$quorvel" "${args[@]}")
+    qualified_instructions=$(instructions "$quorvel" DOW:1 08:00 DOW:5 17:00)
+
+    # --- peak memory ---------------------------------------------------------
+    quorvel_rss=$(peak_rss "$quorvel" "${args[@]}")
+    true_rss=$(peak_rss /bin/true)
+
+    # --- verdicts ------------------------------------------------------------
+    awk -v q="$quorvel_us" -v f="$floor_us" -v t="$true_us" -v n="$report_instructions" \
+        -v nq="$qualified_instructions" -v s="$size" -v rq="$quorvel_rss" -v rt="$true_rss" -v runs="$runs" '
+        function met(ok) { return ok ? "met" : "NOT MET" }
+        BEGIN {
+            printf "%-30s %-32s %-22s %s\n", "measure", "figure", "goal", ""
+            printf "%-30s %-32s %-22s %s\n", "median wall time (" runs " runs)",
+                   sprintf("%.1f us = %.2f x floor", q, q / f), "at most 1.30 x floor", met(q <= 1.3 * f)
+            printf "%-30s %-32s\n", "  floor, /bin/true", sprintf("%.1f us, %.1f us", f, t)
+            printf "%-30s %-32s %-22s %s\n", "instructions, report run", n, "at most 8000", met(n <= 8000)
+            printf "%-30s %-32s\n", "  qualified window", nq
+            printf "%-30s %-32s %-22s %s\n", "size", s " bytes", "at most 65536", met(s <= 65536)
+            printf "%-30s %-32s %-22s %s\n", "peak resident memory",
+                   rq " KiB (/bin/true " rt " KiB)", "at most /bin/true", met(rq <= rt)
+        }'
+}
+
 instructions() {
     "${cron[@]}" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" \
         >/dev/null 2>&1 || true
     awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out"
 }
-report_instructions=$(instructions "$quorvel" "${args[@]}")
-qualified_instructions=$(instructions "$quorvel" DOW:1 08:00 DOW:5 17:00)
 
-# --- peak memory -------------------------------------------------------------
 # The largest maximum resident set size over a few runs, in KiB.
 peak_rss() {
     local most=0 kib
@@ -93,25 +122,9 @@ peak_rss() {
     done
     echo "$most"
 }
-quorvel_rss=$(peak_rss "$quorvel" "${args[@]}")
-true_rss=$(peak_rss /bin/true)
-size=$(stat -c %s "$quorvel")
 
-# --- verdicts ----------------------------------------------------------------
-awk -v q="$quorvel_us" -v f="$floor_us" -v t="$true_us" -v n="$report_instructions" \
-    -v nq="$qualified_instructions" -v s="$size" -v rq="$quorvel_rss" -v rt="$true_rss" -v runs="$runs" '
-    function met(ok) { return ok ? "met" : "NOT MET" }
-    BEGIN {
-        printf "%-30s %-32s %-22s %s\n", "measure", "figure", "goal", ""
-        printf "%-30s %-32s %-22s %s\n", "median wall time (" runs " runs)",
-               sprintf("%.1f us = %.2f x floor", q, q / f), "at most 1.30 x floor", met(q <= 1.3 * f)
-        printf "%-30s %-32s\n", "  floor, /bin/true", sprintf("%.1f us, %.1f us", f, t)
-        printf "%-30s %-32s %-22s %s\n", "instructions, report run", n, "at most 8000", met(n <= 8000)
-        printf "%-30s %-32s\n", "  qualified window", nq
-        printf "%-30s %-32s %-22s %s\n", "size", s " bytes", "at most 65536", met(s <= 65536)
-        printf "%-30s %-32s %-22s %s\n", "peak resident memory",
-               rq " KiB (/bin/true " rt " KiB)", "at most /bin/true", met(rq <= rt)
-    }'
+measure
+measure "${TZ:-America/New_York}"
 echo
 echo "where the instructions go: valgrind --tool=callgrind --callgrind-out-file=cg.out QUORVEL 12:00 12:00"
 echo "                           callgrind_annotate --inclusive=yes cg.out (on an unstripped build)"

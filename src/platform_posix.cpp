@@ -1,7 +1,11 @@
 #include "platform.hpp"
 
+#include "local_time.hpp"
+#include "zone_reader_posix.hpp"
+
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 namespace quorvel::platform {
@@ -18,8 +22,10 @@ bool read_local_time(tm& now) {
     timespec clock{};
     if (clock_gettime(CLOCK_REALTIME, &clock) != 0)
         return false;
-    const time_t seconds = clock.tv_sec;
-    return localtime_r(&seconds, &now) != nullptr;
+    // The zone is read here rather than by the C library, which need not be
+    // the system's own: a static executable carries its own C library, and
+    // that one may read TZ in ways the system's `date` does not.
+    return tz::local_time(clock.tv_sec, {getenv("TZ"), getenv("TZDIR")}, read_whole_file, now);
 }
 
 void write_stdout(const char* bytes, size_t size) {

@@ -1,0 +1,83 @@
+#include "local_time.hpp"
+
+#include "civil_time.hpp"
+#include "posix_tz.hpp"
+#include "zone_file.hpp"
+
+namespace quorvel::tz {
+
+namespace {
+
+// The kernel's limit on a path, terminator included; a longer one could not
+// be opened anyway.
+constexpr size_t max_path = 4096;
+
+// One run reads one zone, so the buffers are static rather than on a stack
+// that a static executable keeps small.
+unsigned char zone_bytes[max_zone_file];
+char path_text[max_path];
+
+size_t length_of(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+// folder + "/" + name in path_text; false when it does not fit.
+const char* join_path(const char* folder, const char* name) {
+    const size_t folder_length = length_of(folder);
+    const size_t name_length = length_of(name);
+    if (folder_length + 1 + name_length >= max_path)
+        return nullptr;
+    for (size_t i = 0; i < folder_length; ++i)
+        path_text[i] = folder[i];
+    path_text[folder_length] = '/';
+    for (size_t i = 0; i <= name_length; ++i)
+        path_text[folder_length + 1 + i] = name[i];
+    return path_text;
+}
+
+bool from_file(const char* path, file_reader read, int64_t instant, tm& out, bool& in_range) {
+    size_t size = 0;
+    zone_data zone;
+    if (path == nullptr || !read(path, zone_bytes, max_zone_file, size) ||
+        !read_zone(zone_bytes, size, zone))
+        return false;
+    in_range = zone_local_time(zone, instant, out);
+    return true;
+}
+
+bool from_rule(const char* text, int64_t instant, tm& out) {
+    posix_rule rule;
+    if (!parse_posix_rule(text, rule))
+        rule = posix_rule{};
+    const local_type type = rule_type_at(rule, instant);
+    if (!civil::broken_down(instant + type.offset, out))
+        return false;
+    out.tm_isdst = type.is_daylight ? 1 : 0;
+    return true;
+}
+
+} // namespace
+
+bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
+    const char* tz = settings.tz;
+    if (instant > civil::max_seconds || instant < -civil::max_seconds)
+        return false;
+    bool in_range = false;
+    if (tz == nullptr || tz[0] == '\0')
+        return from_file(system_zone, read, instant, out, in_range) ? in_range
+                                                                    : from_rule("", instant, out);
+    if (tz[0] == ':')
+        ++tz;
+    // ":" alone names no zone and means UTC, as an invalid rule does.
+    const char* tzdir = settings.tzdir;
+    const char* folder = tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
+    const char* path = tz[0] == '/' ? tz : join_path(folder, tz);
+    if (tz[0] != '\0' && from_file(path, read, instant, out, in_range))
+        return in_range;
+    return from_rule(tz, instant, out);
+}
+
+} // namespace quorvel::tz

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <time.h>
+
+// The local time of an instant under the TZ and TZDIR settings, read the way
+// the system's C library reads them.
+namespace quorvel::tz {
+
+// Reads the whole file at `path` into `buffer`. False when it cannot be
+// opened or read, or holds more than `capacity` bytes.
+using file_reader = bool (*)(const char* path, unsigned char* buffer, size_t capacity,
+                             size_t& size);
+
+// The zone file that TZ unset or empty stands for, and the folder names
+// are looked up in when TZDIR is unset or empty.
+constexpr const char* system_zone = "/etc/localtime";
+constexpr const char* system_zone_folder = "/usr/share/zoneinfo";
+
+// Room for any zone file in the database, many times over.
+constexpr size_t max_zone_file = 65536;
+
+// The values of TZ and TZDIR, null when unset.
+struct zone_settings {
+    const char* tz;
+    const char* tzdir;
+};
+
+// The zone TZ names: a zone file (TZ unset or empty: system_zone; an
+// absolute path; otherwise a name under TZDIR), else a rule string, else
+// UTC. A leading ':' is dropped. False only when `instant` is out of range.
+bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out);
+
+} // namespace quorvel::tz

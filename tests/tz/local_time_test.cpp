@@ -1,0 +1,153 @@
+#include "local_time.hpp"
+
+#include "tzif_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvel::tz::local_time;
+
+// A file system for the fake reader: path to contents, and the paths it
+// was asked for.
+std::map<std::string, std::string> files;
+std::vector<std::string> asked;
+
+bool fake_read(const char* path, unsigned char* buffer, std::size_t capacity, std::size_t& size) {
+    asked.emplace_back(path);
+    const auto found = files.find(path);
+    if (found == files.end() || found->second.size() > capacity)
+        return false;
+    std::copy(found->second.begin(), found->second.end(), buffer);
+    size = found->second.size();
+    return true;
+}
+
+std::string fixed_zone(std::int32_t offset) {
+    quorvel::testing::tzif file;
+    file.types = {{offset, false, 0}};
+    file.footer = "";
+    return file.bytes();
+}
+
+// 2026-01-15 12:00 UTC.
+constexpr std::int64_t noon = 1768478400;
+
+struct row {
+    const char* tz; // null: unset
+    const char* tzdir;
+    int hour;         // local hour at noon UTC
+    const char* path; // the file it reads, or "" for none
+    const char* why;
+};
+
+class LocalTimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        files = {
+            {"/etc/localtime", fixed_zone(9 * 3600)},
+            {"/usr/share/zoneinfo/Asia/Tokyo", fixed_zone(9 * 3600)},
+            {"/usr/share/zoneinfo/EST5EDT", fixed_zone(1 * 3600)},
+            {"/usr/share/zoneinfo/./Asia/Tokyo", fixed_zone(9 * 3600)},
+            {"/other/Mine", fixed_zone(2 * 3600)},
+            {"/other/EST5", "not a zone file"},
+            {"/tmp/zone", fixed_zone(-3 * 3600)},
+        };
+        asked.clear();
+    }
+};
+
+TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
+    const row rows[] = {
+        // Unset or empty: the system's zone; ":" alone is UTC.
+        {nullptr, nullptr, 21, "/etc/localtime", "unset"},
+        {"", nullptr, 21, "/etc/localtime", "empty"},
+        {":", nullptr, 12, "", "a colon alone"},
+        // A name is a file under TZDIR, or the system's folder; a file
+        // wins over the same text read as a rule.
+        {"Asia/Tokyo", nullptr, 21, "/usr/share/zoneinfo/Asia/Tokyo", "a name"},
+        {":Asia/Tokyo", nullptr, 21, "/usr/share/zoneinfo/Asia/Tokyo", "colon dropped"},
+        {"./Asia/Tokyo", nullptr, 21, "/usr/share/zoneinfo/./Asia/Tokyo", "relative path"},
+        {"EST5EDT", nullptr, 13, "/usr/share/zoneinfo/EST5EDT", "the file, not the rule"},
+        {"Asia/Tokyo", "", 21, "/usr/share/zoneinfo/Asia/Tokyo", "empty TZDIR"},
+        {"Mine", "/other", 14, "/other/Mine", "TZDIR"},
+        {"Asia/Tokyo", "/other", 12, "/other/Asia/Tokyo", "TZDIR, not also the system's"},
+        // An absolute path is read as it is, TZDIR or not.
+        {"/tmp/zone", "/other", 9, "/tmp/zone", "absolute path"},
+        {":/tmp/zone", nullptr, 9, "/tmp/zone", "absolute path after a colon"},
+        // No zone file: the value as a rule string, or UTC.
+        {"EST5", "/other", 7, "/other/EST5", "not a zone file, but a rule"},
+        {"XXX-5:30", nullptr, 17, "/usr/share/zoneinfo/XXX-5:30", "a rule"},
+        {"Foo/Bar", nullptr, 12, "/usr/share/zoneinfo/Foo/Bar", "neither"},
+        {"/nonexistent", nullptr, 12, "/nonexistent", "a path that is not there"},
+    };
+    for (const row& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        const std::vector<std::string> want =
+            *r.path == '\0' ? std::vector<std::string>{} : std::vector<std::string>{r.path};
+        EXPECT_EQ(asked, want) << r.why;
+    }
+}
+
+TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
+    files["/etc/localtime"] = "TZif2 and nothing else";
+    std::tm out{};
+    ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "a damaged system zone";
+    files.erase("/etc/localtime");
+    ASSERT_TRUE(local_time(noon, {"", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "no system zone";
+    // A file larger than the buffer is refused by the reader.
+    files["/usr/share/zoneinfo/Big"] =
+        fixed_zone(3600) + std::string(quorvel::tz::max_zone_file, 'x');
+    ASSERT_TRUE(local_time(noon, {"Big", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "too large";
+}
+
+TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {
+    // The folder, a slash and the name must fit in 4096 bytes with the
+    // terminator; "/usr/share/zoneinfo/" is 20.
+    const std::string fits = std::string(4075, 'a');
+    const std::string too_long = std::string(4076, 'a');
+    std::tm out{};
+    asked.clear();
+    ASSERT_TRUE(local_time(noon, {fits.c_str(), nullptr}, fake_read, out));
+    EXPECT_EQ(asked.size(), 1U);
+    asked.clear();
+    ASSERT_TRUE(local_time(noon, {too_long.c_str(), nullptr}, fake_read, out));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(out.tm_hour, 12);
+    // A long rule string is read whatever its length.
+    const std::string long_rule = std::string(5000, 'A') + "-5";
+    ASSERT_TRUE(local_time(noon, {long_rule.c_str(), nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 17);
+}
+
+TEST_F(LocalTimeTest, WholeTmOfARuleAndOutOfRangeInstants) {
+    std::tm out{};
+    ASSERT_TRUE(local_time(noon, {"XXX5YYY,M1.1.0,M12.5.0", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_year, 126);
+    EXPECT_EQ(out.tm_mon, 0);
+    EXPECT_EQ(out.tm_mday, 15);
+    EXPECT_EQ(out.tm_hour, 8);
+    EXPECT_EQ(out.tm_wday, 4);
+    EXPECT_EQ(out.tm_yday, 14);
+    EXPECT_EQ(out.tm_isdst, 1);
+    ASSERT_TRUE(local_time(noon, {"ab3", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_isdst, 0) << "UTC";
+    for (const char* tz : {static_cast<const char*>(nullptr), "XXX5", "/tmp/zone", "ab3"}) {
+        EXPECT_FALSE(local_time(INT64_MAX, {tz, nullptr}, fake_read, out));
+        EXPECT_FALSE(local_time(INT64_MIN, {tz, nullptr}, fake_read, out));
+    }
+}
+
+} // namespace

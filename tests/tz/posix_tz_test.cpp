@@ -1,0 +1,221 @@
+#include "posix_tz.hpp"
+
+#include "../hardening/calendar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using quorvel::tz::parse_posix_rule;
+using quorvel::tz::posix_rule;
+using quorvel::tz::rule_type_at;
+
+constexpr std::int32_t h = 3600;
+
+TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
+    struct row {
+        const char* text;
+        std::int32_t standard;
+        bool has_daylight;
+        std::int32_t daylight;
+    } rows[] = {
+        // Offsets are hours west; [+|-]hh[:mm[:ss]], each part optional.
+        {"EST5", -5 * h, false, 0},
+        {"XXX+5", -5 * h, false, 0},
+        {"XXX-5:30", 5 * h + 1800, false, 0},
+        {"XXX-5:30:15", 5 * h + 1815, false, 0},
+        {"XXX-1:", h, false, 0},
+        {"XXX-0001", h, false, 0},
+        {"abcdefghijklmnopqrstuvwxyz0", 0, false, 0},
+        // Quoted names take digits and signs.
+        {"<+0530>-5:30", 5 * h + 1800, false, 0},
+        {"<UTC-1>1", -h, false, 0},
+        // glibc caps hours at 24 and minutes and seconds at 59.
+        {"XXX-24:59:59", 24 * h + 3599, false, 0},
+        {"XXX-25", 24 * h, false, 0},
+        {"XXX+99999999999999999999", -24 * h, false, 0},
+        {"XXX-0:99:99", 3599, false, 0},
+        // Daylight saving, one hour ahead unless given.
+        {"EST5EDT", -5 * h, true, -4 * h},
+        {"EST5EDT4", -5 * h, true, -4 * h},
+        {"XXX5YYY3,M3.2.0,M11.1.0", -5 * h, true, -3 * h},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", h, true, 0},
+        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", -2 * h, true, -h},
+        {"XXX5YYY,J1,J365", -5 * h, true, -4 * h},
+        {"XXX5YYY,0,365", -5 * h, true, -4 * h},
+        {"XXX5YYY,M1.1.0/-167,M12.5.6/167:59:59", -5 * h, true, -4 * h},
+        // What follows a complete end rule is ignored, as glibc ignores it.
+        {"XXX5YYY,M3.2.0,M11.1.0 ", -5 * h, true, -4 * h},
+        {"XXX5YYY,M3.2.0,M11.1.0,extra", -5 * h, true, -4 * h},
+    };
+    for (const row& r : rows) {
+        posix_rule rule;
+        ASSERT_TRUE(parse_posix_rule(r.text, rule)) << r.text;
+        EXPECT_EQ(rule.standard_offset, r.standard) << r.text;
+        EXPECT_EQ(rule.has_daylight, r.has_daylight) << r.text;
+        if (r.has_daylight) {
+            EXPECT_EQ(rule.daylight_offset, r.daylight) << r.text;
+        }
+    }
+}
+
+TEST(PosixTzTest, InvalidForms) {
+    const char* const rows[] = {
+        // Names: three letters at least, or <...> of three allowed bytes.
+        "",
+        "ab3",
+        "a3",
+        "<AB>-5",
+        "<A_B>5",
+        "<ABC-5",
+        "X1X5",
+        "\303\204\303\204\303\2045", // "ÄÄÄ5"
+        // A name without an offset, or a sign without digits.
+        "XXX",
+        "America",
+        "Foo/Bar",
+        "XXX+",
+        "XXX-:30",
+        // Junk where a daylight name must begin.
+        "XXX5 ",
+        "XXX5:30x",
+        "XXX5;YYY",
+        "XXX5,M3.2.0,M11.1.0",
+        // Junk after the daylight part, or rules missing or out of range.
+        "XXX5YYY ",
+        "XXX5YYY4x",
+        "XXX5YYY,",
+        "XXX5YYY,M3.2.0",
+        "XXX5YYY,M3.2.0,",
+        "XXX5YYY,J0,J365",
+        "XXX5YYY,J1,J366",
+        "XXX5YYY,0,366",
+        "XXX5YYY,M0.1.0,M11.1.0",
+        "XXX5YYY,M13.1.0,M11.1.0",
+        "XXX5YYY,M3.0.0,M11.1.0",
+        "XXX5YYY,M3.6.0,M11.1.0",
+        "XXX5YYY,M3.5.7,M11.1.0",
+        "XXX5YYY,M3.2,M11.1.0",
+        "XXX5YYY,M3.2.0/,M11.1.0",
+        "XXX5YYY,M3.2.0/168,M11.1.0",
+        "XXX5YYY,M3.2.0,M11.1.0/-168",
+        // Ten times a bound, which a number that stops growing must not
+        // mistake for the bound.
+        "XXX5YYY,J1,J3650",
+        "XXX5YYY,0,3650",
+        "XXX5YYY,M120.1.0,M11.1.0",
+    };
+    for (const char* text : rows) {
+        posix_rule rule;
+        EXPECT_FALSE(parse_posix_rule(text, rule)) << text;
+    }
+}
+
+std::int64_t utc(long long year, int month, int day, int hour, int minute = 0, int second = 0) {
+    return quorvel::hardening::days_from_civil({year, month, day}) * 86400 +
+           std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+}
+
+struct moment {
+    const char* rule;
+    std::int64_t instant;
+    bool daylight;
+    const char* why;
+};
+
+void expect_moments(const moment* begin, const moment* end) {
+    for (const moment* m = begin; m != end; ++m) {
+        posix_rule rule;
+        ASSERT_TRUE(parse_posix_rule(m->rule, rule)) << m->rule;
+        const auto type = rule_type_at(rule, m->instant);
+        EXPECT_EQ(type.is_daylight, m->daylight) << m->rule << ": " << m->why;
+        EXPECT_EQ(type.offset, m->daylight ? rule.daylight_offset : rule.standard_offset)
+            << m->rule << ": " << m->why;
+    }
+}
+
+TEST(PosixTzTest, EachKindOfDay) {
+    const moment rows[] = {
+        // Mm.w.d at 02:00 local standard time, and back at 02:00 daylight.
+        {"EST5EDT,M3.2.0,M11.1.0", utc(2026, 3, 8, 6, 59, 59), false, "second Sunday, before"},
+        {"EST5EDT,M3.2.0,M11.1.0", utc(2026, 3, 8, 7), true, "second Sunday, 02:00 EST"},
+        {"EST5EDT,M3.2.0,M11.1.0", utc(2026, 11, 1, 5, 59, 59), true, "first Sunday, before"},
+        {"EST5EDT,M3.2.0,M11.1.0", utc(2026, 11, 1, 6), false, "first Sunday, 02:00 EDT"},
+        // Week 5 is the last: February 2026 has four Sundays, 2032 five.
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2026, 2, 22, 1, 59, 59), false, "before the 4th Sunday"},
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2026, 2, 22, 2), true, "the 4th is the last"},
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2032, 2, 22, 2), false, "not the last in 2032"},
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2032, 2, 29, 2), true, "the 5th in 2032"},
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2026, 10, 31, 0, 59, 59), true, "last Saturday, before"},
+        {"XXX0YYY,M2.5.0,M10.5.6", utc(2026, 10, 31, 1), false, "last Saturday 02:00"},
+        // Jn never counts February 29: J60 is March 1 in every year.
+        {"XXX0YYY,J60,J300", utc(2028, 2, 29, 12), false, "J60 is not Feb 29"},
+        {"XXX0YYY,J60,J300", utc(2028, 3, 1, 1, 59, 59), false, "J60 in a leap year, before"},
+        {"XXX0YYY,J60,J300", utc(2028, 3, 1, 2), true, "J60 in a leap year"},
+        {"XXX0YYY,J60,J300", utc(2026, 3, 1, 2), true, "J60 in a common year"},
+        {"XXX0YYY,J60,J300", utc(2100, 3, 1, 2), true, "J60 in a century, not leap"},
+        {"XXX0YYY,J60,J300", utc(2000, 3, 1, 1, 59, 59), false, "J60 in 2000, leap, before"},
+        {"XXX0YYY,J60,J300", utc(2000, 3, 1, 2), true, "J60 in 2000, leap"},
+        // The day rules reach every month: June's last week ends at July 1.
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 6, 28, 2), true, "the last Sunday of June"},
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 0, 59, 59), true, "before the first of July"},
+        {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 1), false, "the first Sunday of July"},
+        // n counts it: day 59 is February 29 in a leap year, March 1 else.
+        {"XXX0YYY,59,300", utc(2028, 2, 29, 2), true, "59 in a leap year"},
+        {"XXX0YYY,59,300", utc(2026, 2, 28, 23), false, "59 in a common year, before"},
+        {"XXX0YYY,59,300", utc(2026, 3, 1, 2), true, "59 in a common year"},
+        // Times far from the day: /-167 is a week less an hour before it.
+        {"XXX0YYY,M3.2.0/-167,M11.1.0/167", utc(2026, 3, 1, 0, 59, 59), false, "/-167, before"},
+        {"XXX0YYY,M3.2.0/-167,M11.1.0/167", utc(2026, 3, 1, 1), true, "/-167"},
+        {"XXX0YYY,M3.2.0/-167,M11.1.0/167", utc(2026, 11, 7, 21, 59, 59), true, "/167, before"},
+        {"XXX0YYY,M3.2.0/-167,M11.1.0/167", utc(2026, 11, 7, 22), false, "/167"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
+}
+
+TEST(PosixTzTest, DaylightSavingOverTheYearEnd) {
+    const moment rows[] = {
+        // Southern hemisphere: in force from October to April.
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 1, 1, 0), true, "January"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 4, 4, 15, 59, 59), true, "April, before"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 4, 4, 16), false, "April 5, 03:00 AEDT"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 10, 3, 16), true, "October 4, 02:00 AEST"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 12, 31, 23), true, "new year's eve"},
+        // Negative daylight saving: winter is the "daylight" time.
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", utc(2026, 1, 15, 12), true, "Irish winter"},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", utc(2026, 7, 15, 12), false, "Irish summer"},
+        // Permanent daylight saving: from January 1 00:00 to December 31
+        // 24:00 plus the hour, so in force all year, the hours between the
+        // UTC and the local new year included (glibc uses the UTC year's
+        // rules there and shows standard time).
+        {"EST5EDT,0/0,J365/25", utc(2026, 1, 1, 0), true, "UTC new year"},
+        {"EST5EDT,0/0,J365/25", utc(2026, 1, 1, 4, 59, 59), true, "before the local new year"},
+        {"EST5EDT,0/0,J365/25", utc(2026, 1, 1, 5), true, "local new year"},
+        {"EST5EDT,0/0,J365/25", utc(2026, 7, 1, 0), true, "midsummer"},
+        {"EST5EDT,0/0,J365/25", utc(2028, 12, 31, 23), true, "new year's eve of a leap year"},
+        {"<+03>-3<+04>,0/0,J365/25", utc(2026, 12, 31, 21, 30), true, "east of UTC"},
+        // Daylight saving to the last hour of the year, local time.
+        {"XXX3YYY,J1/0,J365/23", utc(2026, 1, 1, 0, 30), true, "the UTC new year, local Dec 31"},
+        {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 0, 59, 59), true, "just before the end"},
+        {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 1), false, "23:00 local, the end"},
+        {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 3), true, "the local new year"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
+}
+
+TEST(PosixTzTest, DaylightNameWithoutRulesTakesTheUsRules) {
+    // M3.2.0,M11.1.0 at 02:00, whatever the offset (glibc moves its
+    // posixrules file's changes instead).
+    const moment rows[] = {
+        {"XXX3YYY", utc(2026, 3, 8, 4, 59, 59), false, "before the second Sunday of March"},
+        {"XXX3YYY", utc(2026, 3, 8, 5), true, "02:00 local"},
+        {"XXX3YYY", utc(2026, 11, 1, 3, 59, 59), true, "before the first Sunday of November"},
+        {"XXX3YYY", utc(2026, 11, 1, 4), false, "02:00 local daylight time"},
+        {"CET-1CEST", utc(2026, 3, 8, 1), true, "east of UTC too"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
+}
+
+} // namespace
