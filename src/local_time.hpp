@@ -8,8 +8,8 @@
 // the system's C library reads them.
 namespace quorvel::tz {
 
-// Reads the whole file at `path` into `buffer`. False when it cannot be
-// opened or read, or holds more than `capacity` bytes.
+// Reads the file at `path` into `buffer`, as much of it as fits in
+// `capacity` bytes. False when it cannot be opened or read.
 using file_reader = bool (*)(const char* path, unsigned char* buffer, size_t capacity,
                              size_t& size);
 
@@ -18,7 +18,8 @@ using file_reader = bool (*)(const char* path, unsigned char* buffer, size_t cap
 constexpr const char* system_zone = "/etc/localtime";
 constexpr const char* system_zone_folder = "/usr/share/zoneinfo";
 
-// Room for any zone file in the database, many times over.
+// Room for any zone file in the database, many times over; the data of a
+// larger one must lie within its first max_zone_file bytes.
 constexpr size_t max_zone_file = 65536;
 
 // The values of TZ and TZDIR, null when unset.

@@ -25,7 +25,7 @@ bool read_local_time(tm& now) {
     // The zone is read here rather than by the C library, which need not be
     // the system's own: a static executable carries its own C library, and
     // that one may read TZ in ways the system's `date` does not.
-    return tz::local_time(clock.tv_sec, {getenv("TZ"), getenv("TZDIR")}, read_whole_file, now);
+    return tz::local_time(clock.tv_sec, {getenv("TZ"), getenv("TZDIR")}, read_file_start, now);
 }
 
 void write_stdout(const char* bytes, size_t size) {

@@ -67,9 +67,10 @@ bool read_header(byte_reader& reader, header& head) {
     head.times = static_cast<uint32_t>(big_endian(counts + 12, 4));
     head.types = static_cast<uint32_t>(big_endian(counts + 16, 4));
     head.characters = static_cast<uint32_t>(big_endian(counts + 20, 4));
-    return head.types != 0 && head.characters != 0 &&
-           (head.utc_flags == 0 || head.utc_flags == head.types) &&
-           (head.standard_flags == 0 || head.standard_flags == head.types);
+    // The flag counts should be 0 or the type count; glibc takes any count
+    // up to the type count, and so does `date`.
+    return head.types != 0 && head.characters != 0 && head.utc_flags <= head.types &&
+           head.standard_flags <= head.types;
 }
 
 // Bytes of the data block that follows a header; 64-bit arithmetic, so that
@@ -125,8 +126,11 @@ void read_footer(const byte_reader& reader, zone_data& zone) {
 }
 
 // The index of the last transition at or before `instant`; -1 before the
-// first.
+// first. The first transition is looked at on its own, as glibc does, so
+// that a file whose transitions are out of order reads as it does there.
 int64_t last_transition(const zone_data& zone, int64_t instant) {
+    if (zone.time_count == 0 || instant < read_signed(zone.times, zone.width))
+        return -1;
     int64_t low = 0;
     int64_t high = zone.time_count;
     while (low < high) {
@@ -205,7 +209,9 @@ bool zone_local_time(const zone_data& zone, int64_t instant, tm& out) {
     const int64_t last = last_transition(zone, instant);
     const leap_state leap = leap_at(zone, instant);
     local_type type = type_at(zone, 0);
-    const bool after_all = last + 1 == int64_t{zone.time_count};
+    // A zone without transitions keeps its first type, footer or not, as
+    // glibc has it.
+    const bool after_all = zone.time_count > 0 && last + 1 == int64_t{zone.time_count};
     if (!(after_all && footer_type(zone, instant - leap.correction, type)) && last >= 0)
         type = type_at(zone, zone.indices[last]);
     const int64_t local = instant - leap.correction - (leap.inserted ? 1 : 0) + type.offset;

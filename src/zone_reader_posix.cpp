@@ -26,21 +26,19 @@ ssize_t read_up_to(int file, unsigned char* buffer, size_t capacity) {
 
 } // namespace
 
-bool read_whole_file(const char* path, unsigned char* buffer, size_t capacity, size_t& size) {
+bool read_file_start(const char* path, unsigned char* buffer, size_t capacity, size_t& size) {
     // No O_CLOEXEC: nothing is ever executed, and musl pays a system call
     // of its own for the flag.
     const int file = open(path, O_RDONLY);
     if (file < 0)
         return false;
+    // What lies past the buffer is never needed: the header says where the
+    // data ends, and bytes after the footer are ignored, as glibc ignores
+    // them.
     const ssize_t got = read_up_to(file, buffer, capacity);
-    // One byte more than fits tells a file that was cut short from one that
-    // ends exactly at the buffer's end.
-    unsigned char extra = 0;
-    const bool whole =
-        got >= 0 && (static_cast<size_t>(got) < capacity || read_up_to(file, &extra, 1) == 0);
     static_cast<void>(close(file));
-    size = whole ? static_cast<size_t>(got) : 0;
-    return whole;
+    size = got >= 0 ? static_cast<size_t>(got) : 0;
+    return got >= 0;
 }
 
 } // namespace quorvel::platform

@@ -64,9 +64,11 @@ shown_failures=20
 unset TZ TZDIR
 export LC_ALL=C
 # Run before the executable and `date`: another /etc/localtime for some
-# cases; a time limit for the broken zones.
+# cases; a time limit for the broken zones. `expect` runs before `date`
+# alone, for the cases where the executable is meant to differ from it.
 wrap=()
 guard=()
+expect=()
 
 # disagree CASE WHAT: a failure, shown while few.
 disagree() {
@@ -99,10 +101,10 @@ as_date() {
     # shellcheck disable=SC2163 # each setting is NAME=VALUE
     for setting; do export "$setting"; done
     for ((attempt = 0; attempt < 5; attempt++)); do
-        before=$("${wrap[@]}" date +%H:%M)
+        before=$("${wrap[@]}" "${expect[@]}" date +%H:%M)
         "${wrap[@]}" "${guard[@]}" "${runner[@]}" "$exe" 00:00 00:00 >"$work/out" 2>"$work/err"
         status=$?
-        after=$("${wrap[@]}" date +%H:%M)
+        after=$("${wrap[@]}" "${expect[@]}" date +%H:%M)
         [ "$before" = "$after" ] && break
     done
     check
@@ -120,6 +122,15 @@ as_date() {
         shorten written "$(cat "$work/out" "$work/err")"
         disagree "$label" "date shows $before; status $status, wrote: $written"
     fi
+}
+
+# as_utc ENV...: the executable shows UTC, as `TZ=UTC0 date` does. For rule
+# strings that are not valid: glibc keeps what it could read of them (and
+# what it had read before), quorvel takes none of it.
+as_utc() {
+    expect=(env TZ=UTC0)
+    as_date "$@"
+    expect=()
 }
 
 # summary NAME: how many cases since the last summary, and how many failed.
@@ -397,21 +408,38 @@ odd_value_cases() {
         ab3 abc3 XXX3 XXX-3 XXX+3 XXX XXX3YYY XXX5YYY XXX5YYY4 XXX-25 XXX25 XXX24 XXX-24
         XXX24:59:59 XXX-24:59:59 XXX-24:59:60 XXX25:00 XXX3:60 XXX3:5:7 XXX03:05:07 XXX-0:00:01
         '<+0330>-3:30' '<-03>3' '<UTC+3>-3' '<>3' '<A>3' '<ABC' '<AB>3' 'XX3' 'X1Y3' '<A-B>5'
-        EST5EDT,M3.2.0,M11.1.0 EST5EDT,M3.2.0/2,M11.1.0/2:00:00 EST5EDT,M3.2.0
-        'EST5EDT,M3.2.0,M11.1.0x' 'EST5EDT x' 'EST5EDT,M13.1.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0'
-        'EST5EDT,M3.2.7,M11.1.0' 'EST5EDT,M0.2.0,M11.1.0' 'XXX3YYY,J60,J300' 'XXX3YYY,J0,J300'
-        'XXX3YYY,J365,J1' 'XXX3YYY,59,299' 'XXX3YYY,365,0' 'XXX3YYY,366,0' 'XXX3YYY,0/0,J365/25'
-        'XXX3YYY,J1/0,J365/25' 'XXX3YYY,M3.2.0/167,M11.1.0/-167' 'XXX3YYY,M3.2.0/168,M11.1.0'
-        'XXX3YYY,M3.2.0/-168,M11.1.0' 'XXX3YYY,M3.2.0/24:59:59,M11.1.0/-24:59:59'
+        EST5EDT,M3.2.0,M11.1.0 EST5EDT,M3.2.0/2,M11.1.0/2:00:00
+        'EST5EDT,M3.2.0,M11.1.0x' 'XXX3YYY,J60,J300'
+        'XXX3YYY,J365,J1' 'XXX3YYY,59,299'
+        'XXX3YYY,M3.2.0/167,M11.1.0/-167'
+        'XXX3YYY,M3.2.0/24:59:59,M11.1.0/-24:59:59'
         'XXX-12YYY-13,M1.1.0,M12.5.6' 'NZST-12NZDT,M9.5.0,M4.1.0/3' 'IST-2IDT,M3.4.4/26,M10.5.0'
         '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' 'XXX3YYY2,M3.2.0,M11.1.0' 'XXX3YYY-14,M3.2.0,M11.1.0'
-        ' EST5EDT' 'EST5EDT ' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
+        ' EST5EDT' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
         # Bytes outside ASCII letters and digits, in names and after them.
-        $'EST5\tEDT' $'EST5EDT\n' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
-        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' $'EST5EDT\x7f' '<A B>3' '<A,B>3' '<+->3'
+        $'EST5\tEDT' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
+        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' '<A B>3' '<A,B>3' '<+->3'
     )
     local rule
     for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
+    # Daylight saving that runs over the year end: glibc takes the rules of
+    # the UTC year, which loses it for the hours between the UTC and the
+    # local new year; not compared within two days of the new year.
+    # ("XXX3YYY,365,0", whose changes meet at the year end, differs all year:
+    # the unit tests hold quorvel's reading of it.)
+    case $(date -u +%m%d) in
+    1230 | 1231 | 0101 | 0102) echo "near the new year: daylight saving over the year end not compared" ;;
+    *) for rule in 'XXX3YYY,0/0,J365/25' 'XXX3YYY,J1/0,J365/25'; do as_date "TZ=$rule"; done ;;
+    esac
+    # Not valid: an end rule missing, or one that is no rule (month 0 or 13,
+    # week 6, weekday 7, day J0 or 366, a time beyond 167 hours), or anything
+    # but an end rule after the names.
+    local invalid=(
+        EST5EDT,M3.2.0 'EST5EDT x' 'EST5EDT ' $'EST5EDT\n' $'EST5EDT\x7f' 'EST5EDT,M13.1.0,M11.1.0'
+        'EST5EDT,M0.2.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0' 'EST5EDT,M3.2.7,M11.1.0'
+        'XXX3YYY,J0,J300' 'XXX3YYY,366,0' 'XXX3YYY,M3.2.0/168,M11.1.0' 'XXX3YYY,M3.2.0/-168,M11.1.0'
+    )
+    for rule in "${invalid[@]}"; do as_utc "TZ=$rule"; done
     while IFS= read -r rule; do as_date "TZ=$rule"; done < <(dated_rules)
     # Over-long values: a name, a rule string's name and tail, paths of
     # thousands of characters within and beyond what a path may hold.

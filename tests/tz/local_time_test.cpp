@@ -22,10 +22,10 @@ std::vector<std::string> asked;
 bool fake_read(const char* path, unsigned char* buffer, std::size_t capacity, std::size_t& size) {
     asked.emplace_back(path);
     const auto found = files.find(path);
-    if (found == files.end() || found->second.size() > capacity)
+    if (found == files.end())
         return false;
-    std::copy(found->second.begin(), found->second.end(), buffer);
-    size = found->second.size();
+    size = std::min(found->second.size(), capacity);
+    std::copy_n(found->second.begin(), size, buffer);
     return true;
 }
 
@@ -106,11 +106,18 @@ TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
     files.erase("/etc/localtime");
     ASSERT_TRUE(local_time(noon, {"", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "no system zone";
-    // A file larger than the buffer is refused by the reader.
-    files["/usr/share/zoneinfo/Big"] =
-        fixed_zone(3600) + std::string(quorvel::tz::max_zone_file, 'x');
+    // A file whose data runs past the buffer cannot be read whole.
+    quorvel::testing::tzif big;
+    big.types = {{3600, false, 0}};
+    big.names = std::string(quorvel::tz::max_zone_file, 'x');
+    files["/usr/share/zoneinfo/Big"] = big.bytes();
     ASSERT_TRUE(local_time(noon, {"Big", nullptr}, fake_read, out));
-    EXPECT_EQ(out.tm_hour, 12) << "too large";
+    EXPECT_EQ(out.tm_hour, 12) << "data past the buffer";
+    // Bytes after the data do not matter, however many.
+    files["/usr/share/zoneinfo/Padded"] =
+        fixed_zone(3600) + std::string(quorvel::tz::max_zone_file, '\0');
+    ASSERT_TRUE(local_time(noon, {"Padded", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 13) << "padded";
 }
 
 TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {

@@ -91,7 +91,7 @@ std::string compare(const std::string& tz, std::int64_t instant) {
         return {};
     std::tm ours{};
     const char* tzdir = std::getenv("TZDIR");
-    if (!quorvel::tz::local_time(instant, {tz.c_str(), tzdir}, quorvel::platform::read_whole_file,
+    if (!quorvel::tz::local_time(instant, {tz.c_str(), tzdir}, quorvel::platform::read_file_start,
                                  ours))
         return "TZ=" + tz + " at " + std::to_string(instant) + ": ours failed, glibc " +
                show(fields_of(theirs));

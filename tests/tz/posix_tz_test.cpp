@@ -201,6 +201,13 @@ TEST(PosixTzTest, DaylightSavingOverTheYearEnd) {
         {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 0, 59, 59), true, "just before the end"},
         {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 1), false, "23:00 local, the end"},
         {"XXX3YYY,J1/0,J365/23", utc(2027, 1, 1, 3), true, "the local new year"},
+        // Days counted from 0 meet at the year end of a common year: day 365
+        // is the next January 1, so the start of one year's daylight saving
+        // follows the end of the next year's by an hour (glibc, taking one
+        // year's rules at a time, shows standard time all year).
+        {"XXX3YYY,365,0", utc(2026, 1, 1, 4, 30), false, "between the end and the start"},
+        {"XXX3YYY,365,0", utc(2026, 1, 1, 5), true, "day 365 of 2025, 02:00 local"},
+        {"XXX3YYY,365,0", utc(2026, 7, 1, 0), true, "midsummer"},
     };
     expect_moments(std::begin(rows), std::end(rows));
 }

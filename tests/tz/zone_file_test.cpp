@@ -107,19 +107,24 @@ TEST(ZoneFileTest, WhatStandsInForAMissingOrBadFooter) {
     EXPECT_EQ(out.tm_hour, 2) << "a newline past the end";
 }
 
-TEST(ZoneFileTest, FooterOnlyAndTypeOnlyZones) {
-    // No transitions at all: the footer for every instant...
-    tzif footer_only;
-    footer_only.footer = "<+0530>-5:30";
-    expect_wall(at(footer_only.bytes(), 0), {1970, 1, 1, 5, 30, 0, 0}, "footer only");
-    tzif ruled;
-    ruled.footer = "EST5EDT,M3.2.0,M11.1.0";
-    expect_wall(at(ruled.bytes(), spring), {2026, 3, 8, 3, 0, 0, 1}, "footer rule, no table");
-    // ... or, without one, type 0.
-    tzif type_only;
-    type_only.types = {{-36000, false, 0}};
-    type_only.footer = "";
-    expect_wall(at(type_only.bytes(), 0), {1969, 12, 31, 14, 0, 0, 0}, "type 0 only");
+TEST(ZoneFileTest, ZonesWithoutTransitionsKeepTypeZero) {
+    // No transitions at all: type 0 for every instant, whatever the footer
+    // says, as glibc (and so `date`) reads such a file.
+    const struct {
+        const char* footer;
+        std::int64_t instant;
+        wall want;
+    } rows[] = {
+        {"<+0530>-5:30", 0, {1969, 12, 31, 14, 0, 0, 0}},
+        {"EST5EDT,M3.2.0,M11.1.0", spring, {2026, 3, 7, 21, 0, 0, 0}},
+        {"", 0, {1969, 12, 31, 14, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        tzif file;
+        file.types = {{-36000, false, 0}};
+        file.footer = row.footer;
+        expect_wall(at(file.bytes(), row.instant), row.want, row.footer);
+    }
 }
 
 TEST(ZoneFileTest, FirstTransitionInTheFuture) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using quorvel::platform::read_whole_file;
+using quorvel::platform::read_file_start;
 
 class ZoneReaderTest : public ::testing::Test {
   protected:
@@ -36,20 +36,30 @@ TEST_F(ZoneReaderTest, ReadsWholeFilesThatFit) {
     for (const std::string& bytes : {std::string(), std::string("TZif"), std::string(16, 'z')}) {
         std::size_t size = 99;
         ASSERT_TRUE(
-            read_whole_file(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size))
+            read_file_start(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size))
             << bytes.size() << " bytes";
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), bytes);
     }
 }
 
-TEST_F(ZoneReaderTest, RefusesWhatCannotBeReadWhole) {
+TEST_F(ZoneReaderTest, ReadsTheStartOfWhatDoesNotFit) {
     std::vector<unsigned char> buffer(16);
-    const std::string too_large = write("big", std::string(17, 'z'));
-    const std::string missing = (folder_ / "missing").string();
-    for (const std::string& path :
-         {too_large, folder_.string(), missing, std::string("/dev/zero")}) {
+    const std::string bytes = "TZif2" + std::string(11, 'a') + std::string(1000, 'b');
+    for (const std::string& path : {write("big", bytes), std::string("/dev/zero")}) {
         std::size_t size = 0;
-        EXPECT_FALSE(read_whole_file(path.c_str(), buffer.data(), buffer.size(), size)) << path;
+        ASSERT_TRUE(read_file_start(path.c_str(), buffer.data(), buffer.size(), size)) << path;
+        ASSERT_EQ(size, buffer.size()) << path;
+        const std::string start = path == "/dev/zero" ? std::string(16, '\0') : bytes.substr(0, 16);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), start) << path;
+    }
+}
+
+TEST_F(ZoneReaderTest, RefusesWhatIsNoReadableFile) {
+    std::vector<unsigned char> buffer(16);
+    const std::string missing = (folder_ / "missing").string();
+    for (const std::string& path : {folder_.string(), missing}) {
+        std::size_t size = 0;
+        EXPECT_FALSE(read_file_start(path.c_str(), buffer.data(), buffer.size(), size)) << path;
     }
 }
 
