@@ -158,9 +158,9 @@ grep -aqF -e "$repo" -e /build/ "$exe" && fail "a build path is in the executabl
 
 check_packaged_runs "$version" "$exe"
 # A faked clock reaches the dynamic executable: an exact report inside a window.
-if command -v faketime >/dev/null 2>&1; then
+if have_faketime; then
     check
-    out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f @1796990400 "$exe" 08:00 17:00)
+    out=$(TZ=UTC fake_clock 1796990400 "$exe" 08:00 17:00)
     status=$?
     { [ "$status" = 1 ] && [ "$out" = "Now(12:00) is between Start-Time(08:00) and End-Time(17:00)." ]; } ||
         fail "at 12:00 UTC, quorvel 08:00 17:00: status $status, $out"
