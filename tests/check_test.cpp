@@ -38,6 +38,10 @@ TEST(check_window, rejects_with_the_usage_block_and_nothing_else) {
         {"08:00"},                    // one bound only
         {"08:00", "25:00"},           // end out of range
         {"25:00", "08:00"},           // start out of range
+        {"08:-1", "17:00"},           // a minute one below the range
+        {"08:00", "17:60"},           // a minute one above it
+        {"-1:00", "17:00"},           // an hour one below the range
+        {"08:00", "24:00"},           // an hour one above it
         {"", "08:00"},                // empty start
         {"08:00", ""},                // empty end
         {"abc", "def"},               // no numbers
