@@ -20,6 +20,8 @@ const accepted_time accepted_times[] = {
     {"0:0", 0, 0},
     {"00:00", 0, 0},
     {"23:59", 23, 59},
+    {"0:59", 0, 59},
+    {"23:0", 23, 0},
     // Single digits and leading zeros, however many.
     {"7:05", 7, 5},
     {"07:5", 7, 5},
@@ -48,8 +50,8 @@ TEST(parse_time_of_day, reads_hour_and_minute) {
 }
 
 const char* const rejected_times[] = {
-    // Read, then out of range: 24:00 cannot be written.
-    "24:00", "23:60", "-1:00", "12:-5",
+    // Read, then out of range, one past each end: 24:00 cannot be written.
+    "24:00", "23:60", "-1:00", "08:-1", "0:-1", "-1:59", "12:-5",
     // A number is missing or the colon does not follow the hour at once.
     "12", ":30", "12:", "12.30", "8::30", "8 :00", "0x10:00",
     // A sign must touch its digits.

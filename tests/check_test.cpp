@@ -38,6 +38,10 @@ TEST(check_window, rejects_with_the_usage_block_and_nothing_else) {
         {"08:00"},                    // one bound only
         {"08:00", "25:00"},           // end out of range
         {"25:00", "08:00"},           // start out of range
+        {"08:-1", "17:00"},           // a minute one below the range
+        {"08:00", "17:60"},           // a minute one above it
+        {"-1:00", "17:00"},           // an hour one below the range
+        {"08:00", "24:00"},           // an hour one above it
         {"", "08:00"},                // empty start
         {"08:00", ""},                // empty end
         {"abc", "def"},               // no numbers
@@ -75,6 +79,12 @@ TEST(check_window, never_reads_a_missing_argument) {
     output_text out2;
     EXPECT_EQ(check_window(3, holes, &now, out2), check_result::failed);
     EXPECT_EQ(std::string(out2.data(), out2.size()), usage_block);
+    // Only the first argc entries count, whatever the array holds after them:
+    // here the end qualifier is the last argument, and its time is not one.
+    const char* const past_argc[] = {"quorvel", "DOW:1", "08:00", "DOW:5", "17:00", nullptr};
+    output_text out3;
+    EXPECT_EQ(check_window(4, past_argc, &now, out3), check_result::failed);
+    EXPECT_EQ(std::string(out3.data(), out3.size()), usage_block);
 }
 
 struct report_case {

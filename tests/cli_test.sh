@@ -13,8 +13,7 @@ need_faketime
 at() {
     local epoch=$1 zone=$2
     shift 2
-    TZ=$zone FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$epoch" \
-        "$quorvel" "$@" >"$work/out" 2>"$work/err"
+    TZ=$zone fake_clock "$epoch" "$quorvel" "$@" >"$work/out" 2>"$work/err"
     echo $? >"$work/status"
 }
 
@@ -43,9 +42,8 @@ at "$(epoch '2026-06-15 23:15:00Z')" UTC 22:00 06:00
 expect 1 "$(line 23:15 '' 22:00 06:00)" "night window"
 
 # The second before the epoch is a real moment, although time() would give
-# it as -1, its failure value. faketime takes it as a date, not as -1.
-TZ=UTC faketime -f '@1969-12-31 23:59:59' "$quorvel" 23:00 00:00 >"$work/out" 2>"$work/err"
-echo $? >"$work/status"
+# it as -1, its failure value.
+at -1 UTC 23:00 00:00
 expect 1 "$(line 23:59 '' 23:00 00:00)" "1969-12-31 23:59:59 UTC"
 
 # Rejected arguments: the usage block, and -1 as a POSIX caller sees it.

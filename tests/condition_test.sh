@@ -27,9 +27,10 @@ unit_script() {
 
 # Each way to run the condition, as a script that takes quorvel's
 # arguments: the wrapper, and the documented lines with their window
-# replaced by those arguments. quorvel is found through PATH, as in a unit.
+# replaced by those arguments. quorvel is found through PATH, as in a unit,
+# where a shim runs it with the faked clock.
 mkdir "$work/bin"
-ln -s "$quorvel" "$work/bin/quorvel"
+faked_executable "$work/bin/quorvel" "$quorvel"
 export PATH="$work/bin:$PATH"
 ways=("$repo/tools/quorvel-condition")
 for doc in README.md docs/quorvel.1.in; do
@@ -53,8 +54,7 @@ at() {
     shift 4
     check
     local out got
-    out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$epoch" \
-        sh "$way" "$@" 2>"$work/err")
+    out=$(TZ=UTC fake_clock_around "$epoch" sh "$way" "$@" 2>"$work/err")
     got=$?
     [ "$got" = "$status" ] || fail "$way $* at @$epoch: status $got, wanted $status"
     [ "$out" = "$want" ] || fail "$way $* at @$epoch: output: $out"

@@ -26,6 +26,23 @@ TEST(is_crt_time_zone, accepts_the_runtimes_own_form) {
         "XXX-24",
         "XXX+24:00:00",
         "XXX-23:59:59",
+        // Letters at both ends of the alphabet, in either case, in both names.
+        "AST4",
+        "NZT-12",
+        "nzt-12",
+        "ZZZ0",
+        "aaa+1",
+        "zAz-1",
+        "EST5AZZ",
+        "EST5azz",
+        "EST5ZZa",
+        // Digits at both ends, in every place of the offset.
+        "EST0",
+        "EST9",
+        "EST09",
+        "EST19:09:09",
+        "EST0:59:00",
+        "EST1:00:59",
         // Names alone, read as offset 0, which is right for these two only.
         "UTC",
         "GMT",
@@ -51,6 +68,14 @@ TEST(is_crt_time_zone, rejects_what_the_runtime_would_misread) {
         "XXX-5\t", "XXX-5:30\n",
         // Offsets beyond 24 hours, which the runtime alone would honour.
         "XXX-25", "XXX99", "XXX-24:00:01", "XXX+24:30",
+        // The characters just outside the letters, in the name and in the
+        // daylight name: @ [ ` {.
+        "@ST-5", "[ST5", "`ST5", "{ST5", "E@T5", "ES[5", "ES`5", "ES{5", "EST5@DT", "EST5E[T",
+        "EST5ED`", "EST5ED{", "EST5EDT@",
+        // The characters just outside the digits, in each place of the
+        // offset: / and :.
+        "EST/", "EST:", "EST/5", "EST:5", "EST1/", "EST1:", "EST5:/0", "EST5:0/",
+        "EST5:0:", "EST5:00:/0", "EST5:00:0/", "EST5:/", "EST1:0:/",
         // A daylight name of fewer than three letters.
         "EST5E", "EST5ED", "EST5ED1",
         // Non-ASCII lookalikes, in UTF-8, that a best-fit mapping would pass.

@@ -214,9 +214,9 @@ for row in "0 $around_now" "1 12:00 12:00" "255 24:00 08:00" "255 08:00"; do
 done
 
 # A faked clock reaches the dynamic executable: an exact report inside a window.
-if [ ${#runner[@]} -eq 0 ] && command -v faketime >/dev/null 2>&1; then
+if [ ${#runner[@]} -eq 0 ] && have_faketime; then
     check
-    out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f @1796990400 "$exe" 08:00 17:00)
+    out=$(TZ=UTC fake_clock 1796990400 "$exe" 08:00 17:00)
     status=$?
     { [ "$status" = 1 ] && [ "$out" = "Now(12:00) is between Start-Time(08:00) and End-Time(17:00)." ]; } ||
         fail "at 12:00 UTC, quorvel 08:00 17:00: status $status, $out"

@@ -85,8 +85,7 @@ while IFS='|' read -r args moments; do
         want=${moment#*=}
         epoch=$(date -u -d "${when/T/ }Z" +%s) || { fail "bad moment $moment"; continue; }
         now=$(date -u -d "@$epoch" +%H:%M)
-        out=$(TZ=UTC FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@$epoch" \
-            "$quorvel" "${words[@]}" 2>&1)
+        out=$(TZ=UTC fake_clock "$epoch" "$quorvel" "${words[@]}" 2>&1)
         status=$?
         if [ "$want" = 1 ]; then not=; else not='not '; fi
         line="Now($now) is ${not}between Start-Time(${times[0]}) and End-Time(${times[1]})."

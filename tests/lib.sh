@@ -32,15 +32,103 @@ need() {
     done
 }
 
-# For tests that fake the clock with libfaketime. A sanitized build's
-# allocator reads the clock the first time it maps memory, which can happen
-# before libfaketime has initialised; libfaketime then allocates to finish,
-# and the process deadlocks on the allocator's lock. Without its release-to-
-# OS timer the allocator never reads the clock.
+# For tests that fake the clock: finds libfaketime, or skips. The library is
+# preloaded into the program under test directly, never through the
+# `faketime` wrapper: the wrapper names a semaphore and a shared-memory
+# object in /dev/shm after its own PID and gives up ("sem_open: File
+# exists") when a killed process of any kind left ones of that name behind.
+# The preloaded library makes such objects too, for its own PID, but runs
+# without them when the name is taken, and removes its own at exit.
+#
+# A sanitized build's allocator reads the clock the first time it maps
+# memory, which can happen before libfaketime has initialised; libfaketime
+# then allocates to finish, and the process deadlocks on the allocator's
+# lock. Without its release-to-OS timer the allocator never reads the clock.
 need_faketime() {
-    need "Debian package: faketime" faketime
+    have_faketime || skip "libfaketime is not installed (Debian package: faketime)"
+}
+
+# The same for a test that can do without: false when there is no libfaketime.
+have_faketime() {
+    # Inherited, it would tie each run to another process's objects.
+    unset FAKETIME_SHARED
+    faketime_library=$(find_faketime_library) || return 1
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
 }
+
+# Prints the first libfaketime that fakes a clock here: where the wrapper
+# looks for it (PREFIX/$LIB/faketime, which the dynamic loader expands for
+# each program's own architecture), then where the package manager put it.
+find_faketime_library() {
+    local wrapper candidate
+    local candidates=()
+    if wrapper=$(command -v faketime 2>/dev/null); then
+        # shellcheck disable=SC2016 # $LIB is for the dynamic loader
+        candidates+=("$(dirname "$(dirname "$wrapper")")"'/$LIB/faketime/libfaketime.so.1')
+    fi
+    if command -v dpkg >/dev/null 2>&1; then
+        while IFS= read -r candidate; do
+            candidates+=("$candidate")
+        done < <(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$')
+    fi
+    for candidate in "${candidates[@]}"; do
+        [ "$(faked_clock 946684800 "$candidate" date -u +%Y 2>/dev/null)" = 2000 ] || continue
+        printf '%s\n' "$candidate"
+        return 0
+    done
+    return 1
+}
+
+# faked_clock EPOCH PRELOAD COMMAND...: COMMAND with libfaketime's settings
+# for a clock stopped at EPOCH (seconds since 1970 UTC), and PRELOAD as
+# LD_PRELOAD. libfaketime reads no negative count of seconds; a moment
+# before 1970 goes as a date, which it reads as local time in the TZ that
+# COMMAND gets: exact, but for the hour that a daylight-saving change
+# repeats, which no such date can tell apart.
+faked_clock() {
+    local moment=$1 format=%s preload=$2
+    shift 2
+    if [ "$moment" -lt 0 ]; then
+        format='%Y-%m-%d %H:%M:%S'
+        moment=$(date -d "@$moment" "+$format") || return 125
+    fi
+    FAKETIME=$moment FAKETIME_FMT=$format FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=$preload "$@"
+}
+
+# fake_clock EPOCH EXECUTABLE ARGS...: runs EXECUTABLE with its clock
+# stopped at EPOCH. It must be a program, not a shell script: a shell may
+# end without running the library's clean-up, and would leave its objects
+# in /dev/shm for a later wrapper to trip over. For a script, see
+# faked_executable.
+fake_clock() {
+    local epoch=$1
+    shift
+    faked_clock "$epoch" "$faketime_library" "$@"
+}
+
+# fake_clock_around EPOCH COMMAND...: runs COMMAND, a script, with the
+# clock's settings but without libfaketime; the executables it runs through
+# faked_executable shims take the settings.
+fake_clock_around() {
+    local epoch=$1
+    shift
+    faked_clock "$epoch" "${LD_PRELOAD:-}" "$@"
+}
+
+# faked_executable SHIM EXECUTABLE: writes SHIM, a script that runs
+# EXECUTABLE, and only it, with libfaketime preloaded.
+faked_executable() {
+    {
+        echo '#!/bin/sh'
+        echo "LD_PRELOAD=$(single_quoted "$faketime_library")"
+        echo 'export LD_PRELOAD'
+        echo "exec $(single_quoted "$2") \"\$@\""
+    } >"$1"
+    chmod +x "$1"
+}
+
+# The text as one single-quoted shell word.
+single_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
 # Shows a file with its line ends visible (\r, and $ for the line feed).
 visible() { sed -n l "$1" | head -20; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvel {
 namespace {
 
@@ -100,6 +102,15 @@ const dated_case dated_cases[] = {
     {"MD:2/28 22:00 02:00", 2100, 3, 1, 1, 0, in},
     {"MD:2/28 22:00 02:00", 2000, 3, 1, 1, 0, out},
     {"MD:12/31 22:00 02:00", 2027, 1, 1, 1, 0, in},
+    // On the 2nd and later, the day before is in the same month.
+    {"D:1 23:00 01:00", 2027, 6, 2, 0, 30, in},
+    {"D:1 23:00 01:00", 2027, 6, 2, 1, 0, out},
+    {"MD:6/1 23:00 01:00", 2027, 6, 2, 0, 30, in},
+    {"D:31 23:00 01:00", 2027, 6, 2, 0, 30, out},
+    {"D:2 23:00 01:00", 2027, 6, 3, 0, 30, in},
+    {"D:1 23:00 01:00", 2027, 6, 3, 0, 30, out},
+    {"D:30 23:00 01:00", 2027, 5, 31, 0, 30, in},
+    {"MD:2/28 23:00 01:00", 2028, 2, 29, 0, 30, in},
     // A day that never comes never matches; nothing is clamped.
     {"MD:2/31 00:00 23:59", 2027, 2, 28, 12, 0, out},
     {"MD:2/31 00:00 23:59", 2027, 3, 3, 12, 0, out},
@@ -126,6 +137,48 @@ TEST(qualified_window, reports_hours_and_minutes_only) {
     const auto result = run(monday, "dow:1 8:00 DOW:5 17:0");
     EXPECT_EQ(result.status, in);
     EXPECT_EQ(result.text, "Now(09:05) is between Start-Time(08:00) and End-Time(17:00).\n");
+}
+
+// The first of each month, and the length of the month before it, in a
+// common year (2027), a leap year (2028) and the century years, 2100 common
+// and 2000 leap. A night that begins on the month's last day ends on the
+// 1st, so the day before the 1st must be found through that length.
+struct month_start {
+    int year, month, previous_month, previous_length;
+};
+
+const month_start month_starts[] = {
+    {2027, 1, 12, 31}, {2027, 2, 1, 31},  {2027, 3, 2, 28},   {2027, 4, 3, 31},
+    {2027, 5, 4, 30},  {2027, 6, 5, 31},  {2027, 7, 6, 30},   {2027, 8, 7, 31},
+    {2027, 9, 8, 31},  {2027, 10, 9, 30}, {2027, 11, 10, 31}, {2027, 12, 11, 30},
+    {2028, 1, 12, 31}, {2028, 2, 1, 31},  {2028, 3, 2, 29},   {2028, 4, 3, 31},
+    {2028, 5, 4, 30},  {2028, 6, 5, 31},  {2028, 7, 6, 30},   {2028, 8, 7, 31},
+    {2028, 9, 8, 31},  {2028, 10, 9, 30}, {2028, 11, 10, 31}, {2028, 12, 11, 30},
+    {2100, 3, 2, 28},  {2000, 3, 2, 29},
+};
+
+std::string night_from(const std::string& qualifier) {
+    return qualifier + " 23:00 01:00";
+}
+
+TEST(qualified_window, the_night_of_a_months_last_day_ends_on_the_first) {
+    for (const auto& c : month_starts) {
+        const std::tm first = snapshot_on(c.year, c.month, 1, 0, 30);
+        const std::string last = "D:" + std::to_string(c.previous_length);
+        const std::string dated =
+            "MD:" + std::to_string(c.previous_month) + '/' + std::to_string(c.previous_length);
+        const std::string day_before_last = "D:" + std::to_string(c.previous_length - 1);
+        const std::string where = " on " + std::to_string(c.year) + '-' + std::to_string(c.month);
+        EXPECT_EQ(run(first, night_from(last)).status, in) << last << where;
+        EXPECT_EQ(run(first, night_from(dated)).status, in) << dated << where;
+        EXPECT_EQ(run(first, night_from(day_before_last)).status, out) << day_before_last << where;
+        // A 31st that the month before does not have never reaches the 1st.
+        if (c.previous_length < 31) {
+            EXPECT_EQ(run(first, night_from("D:31")).status, out) << "D:31" << where;
+        }
+        // Nor does the night of the 1st itself, which ends on the 2nd.
+        EXPECT_EQ(run(first, night_from("D:1")).status, out) << "D:1" << where;
+    }
 }
 
 struct command_case {

@@ -41,6 +41,8 @@ const qualifier_case qualifier_cases[] = {
     {"D:31", start, none, accepted, month, 0, 31, 0},
     {"MD:1/1", start, none, accepted, year, 0, 1, 0},
     {"MD:12/31", start, none, accepted, year, 0, 31, 11},
+    {"MD:1/31", start, none, accepted, year, 0, 31, 0},
+    {"MD:12/1", start, none, accepted, year, 0, 1, 11},
     // The day is not held to its month: 31 February is a day that never comes.
     {"MD:2/31", start, none, accepted, year, 0, 31, 1},
     // Numbers read like the times: sign, white space, trailing text ignored.
@@ -58,10 +60,14 @@ const qualifier_case qualifier_cases[] = {
     {"DOW:+ 3", start, none, failed, none, 0, 0, 0},
     {"DOW:4294967299", start, none, failed, none, 0, 0, 0}, // must not wrap to 3
     {"D:0", start, none, failed, none, 0, 0, 0},
+    {"D:-1", start, none, failed, none, 0, 0, 0},
     {"D:32", start, none, failed, none, 0, 0, 0},
     {"D:", start, none, failed, none, 0, 0, 0},
     {"MD:13/1", start, none, failed, none, 0, 0, 0},
     {"MD:0/5", start, none, failed, none, 0, 0, 0},
+    {"MD:-1/5", start, none, failed, none, 0, 0, 0},
+    {"MD:1/-1", start, none, failed, none, 0, 0, 0},
+    {"MD:12/32", start, none, failed, none, 0, 0, 0},
     {"MD:1/0", start, none, failed, none, 0, 0, 0},
     {"MD:1/32", start, none, failed, none, 0, 0, 0},
     {"MD:1", start, none, failed, none, 0, 0, 0},

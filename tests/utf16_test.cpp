@@ -77,6 +77,33 @@ TEST(utf16_to_utf8, unpaired_surrogates_become_the_replacement_character) {
         EXPECT_EQ(convert(row.utf16), row.utf8) << row.utf8;
 }
 
+TEST(utf16_to_utf8, surrogate_ranges_end_where_unicode_ends_them) {
+    // Either side of each end of the high (D800-DBFF) and low (DC00-DFFF)
+    // ranges, alone and in the place of either half of a pair.
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<conversion> table = {
+        {L"\xD7FF", "\xED\x9F\xBF"},
+        {L"\xD7FF\xDC00", "\xED\x9F\xBF" + replacement}, // not a high surrogate
+        {L"\xD800", replacement},
+        {L"\xDBFF", replacement},
+        {L"\xDBFF\xDC00", "\xF4\x8F\xB0\x80"},
+        {L"\xD800\xDFFF", "\xF0\x90\x8F\xBF"},
+        {L"\xDBFF\xDBFF", replacement + replacement},
+        {L"\xDC00", replacement},
+        {L"\xDFFF", replacement},
+        {L"\xDFFF\xDC00", replacement + replacement},
+        {L"\xE000", "\xEE\x80\x80"},
+        {L"\xD800\xE000", replacement + "\xEE\x80\x80"}, // not a low surrogate
+        {L"\xDBFF\xD7FF", replacement + "\xED\x9F\xBF"},
+        {L"\xFFFF", "\xEF\xBF\xBF"},
+        // The first and the last code point a pair can make.
+        {L"\xD800\xDC00", "\xF0\x90\x80\x80"},
+        {L"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(convert(row.utf16), row.utf8) << row.utf8;
+}
+
 TEST(utf16_to_utf8, no_unit_above_ascii_gives_an_ascii_byte) {
     // Whatever a single unit or an unpaired surrogate becomes, the core must
     // not see an ASCII character it could accept.
@@ -93,8 +120,12 @@ TEST(utf16_to_utf8, values_beyond_sixteen_bits_are_replaced) {
     // Only where wchar_t is wider than a UTF-16 unit (POSIX).
     if (sizeof(wchar_t) == 2)
         GTEST_SKIP() << "wchar_t holds 16 bits here";
-    const std::wstring text(1, static_cast<wchar_t>(0x10000 + L'8'));
-    EXPECT_EQ(convert(text), "\xEF\xBF\xBD");
+    // The first value past a unit, the last code point, one a signed
+    // wchar_t holds as negative, and one whose low sixteen bits are ASCII.
+    for (const unsigned long value : {0x10000UL, 0x10FFFFUL, 0xFFFFFFFFUL, 0x10000UL + '8'}) {
+        const std::wstring text(1, static_cast<wchar_t>(value));
+        EXPECT_EQ(convert(text), "\xEF\xBF\xBD") << value;
+    }
 }
 
 TEST(utf16_to_utf8, three_bytes_a_unit_always_fit) {
