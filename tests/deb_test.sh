@@ -223,14 +223,20 @@ if [ ${#runner[@]} -eq 0 ] && have_faketime; then
 fi
 
 # lintian: no error and no warning; the informational and pedantic tags are
-# shown, and one about hardening fails too.
+# shown, and one about hardening fails too, but for the informational
+# hardening-no-fortify-functions: the program's only fortifiable call is the
+# zone file's read(), into a buffer handed over by pointer, whose size the
+# compiler cannot see, so _FORTIFY_SOURCE has nothing to check and leaves it
+# a plain read(); lintian cannot tell that from a build without the flag (tools/build-deb.sh takes the flags from
+# dpkg-buildflags with hardening=+all).
 if command -v lintian >/dev/null 2>&1; then
     check
     lintian --info --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
     status=$?
     cat "$work/lintian.txt"
     [ "$status" -eq 0 ] || fail "lintian (status $status): $(grep -v 'root privileges' "$work/lintian.err")"
-    grep -q ' hardening-' "$work/lintian.txt" && fail "lintian finds the executable not hardened"
+    grep ' hardening-' "$work/lintian.txt" | grep -qv ' hardening-no-fortify-functions ' &&
+        fail "lintian finds the executable not hardened"
 else
     echo "lintian is not installed (Debian package: lintian): not run"
     [ "${CI:-}" = true ] && fail "lintian is needed in CI"
