@@ -47,19 +47,10 @@ echo ran >>"$work/backups"
 EOF2
 chmod +x "$prefix/bin/backup"
 
-# zone_for HH:MM: a TZ whose local time is HH:MM now, give or take the
+# zone_at HH:MM: a TZ whose local time is HH:MM now, give or take the
 # seconds this test takes.
-zone_for() {
-    local now want offset sign=-
-    now=$(date +%s)
-    want=$((10#${1%:*} * 3600 + 10#${1#*:} * 60))
-    offset=$(((want - now % 86400 + 86400) % 86400))
-    ((offset > 43200)) && offset=$((offset - 86400))
-    if ((offset < 0)); then
-        sign=+
-        offset=$((-offset))
-    fi
-    printf 'XXX%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset / 60 % 60)) $((offset % 60))
+zone_at() {
+    zone_for $((10#${1%:*} * 3600 + 10#${1#*:} * 60))
 }
 
 # cron LINE HH:MM: runs the command of a crontab line at that local time, as
@@ -69,7 +60,7 @@ cron() {
     local command
     command=$(sed -E 's/^([^ ]+ +){5}//' <<<"$1")
     rm -f "$work/backups"
-    env -i PATH=/usr/bin:/bin HOME="$work" LOGNAME=cron SHELL=/bin/sh TZ="$(zone_for "$2")" \
+    env -i PATH=/usr/bin:/bin HOME="$work" LOGNAME=cron SHELL=/bin/sh TZ="$(zone_at "$2")" \
         /bin/sh -c "$command" >"$work/mail" 2>&1
 }
 
@@ -111,7 +102,7 @@ for row in "12:00 0 08:00 17:00" "20:00 1 08:00 17:00" "12:00 255 08:00 25:00"; 
     read -r at want args <<<"$row"
     read -r -a argv <<<"$args"
     check
-    env -i PATH=/usr/bin:/bin TZ="$(zone_for "$at")" "$prefix/bin/quorvel-condition" "${argv[@]}" \
+    env -i PATH=/usr/bin:/bin TZ="$(zone_at "$at")" "$prefix/bin/quorvel-condition" "${argv[@]}" \
         >"$work/condition.out" 2>&1
     status=$?
     [ "$status" = "$want" ] || fail "quorvel-condition $args at $at: status $status, wanted $want: $(cat "$work/condition.out")"

@@ -176,3 +176,18 @@ check_packaged_runs() {
     [ "$status" = 255 ] || fail "$* without arguments: status $status"
     grep -qx "quorvel version $version" "$work/runs.out" || fail "$* usage block: $(cat "$work/runs.out")"
 }
+
+# zone_for SECONDS [NOW]: a fixed-offset TZ (XXX-5:30:15) whose local time of
+# day is SECONDS after midnight at NOW (UTC seconds since the epoch, by
+# default the present). The offset stays within twelve hours either way,
+# which every C library accepts.
+zone_for() {
+    local want=$1 now=${2:-$(date +%s)} offset sign=-
+    offset=$(((want - now % 86400 + 86400) % 86400))
+    ((offset > 43200)) && offset=$((offset - 86400))
+    if ((offset < 0)); then
+        sign=+
+        offset=$((-offset))
+    fi
+    printf 'XXX%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset / 60 % 60)) $((offset % 60))
+}

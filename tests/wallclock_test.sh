@@ -19,20 +19,6 @@ runner=("$@")
 eol=
 [[ $exe == *.exe ]] && eol=$'\r'
 
-# zone_for SECONDS: a TZ whose local time of day is SECONDS after midnight
-# at the moment `now` (UTC seconds since the epoch). The offset is kept
-# within twelve hours either way, which every C library accepts.
-zone_for() {
-    local want=$1 offset sign=-
-    offset=$(((want - now % 86400 + 86400) % 86400))
-    ((offset > 43200)) && offset=$((offset - 86400))
-    if ((offset < 0)); then
-        sign=+
-        offset=$((-offset))
-    fi
-    printf 'XXX%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset / 60 % 60)) $((offset % 60))
-}
-
 # at HH:MM:SS ARGS...: runs the executable when the local clock shows that
 # time. A slow start (an emulator, Wine) may carry the clock past the minute
 # before the executable reads it; such a run, and one that wrote nothing at
@@ -44,7 +30,7 @@ at() {
     local want=$((10#$hour * 3600 + 10#$minute * 60 + 10#$second))
     for attempt in 1 2 3 4 5; do
         now=$(date +%s)
-        TZ=$(zone_for "$want") "${runner[@]}" "$exe" "$@" >"$work/out" 2>"$work/err"
+        TZ=$(zone_for "$want" "$now") "${runner[@]}" "$exe" "$@" >"$work/out" 2>"$work/err"
         echo $? >"$work/status"
         later=$(date +%s)
         # The executable read the clock before `later`, and `now` is up to a
