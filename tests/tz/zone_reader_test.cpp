@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +56,32 @@ TEST_F(ZoneReaderTest, ReadsTheStartOfWhatDoesNotFit) {
         const std::string start = path == "/dev/zero" ? std::string(16, '\0') : bytes.substr(0, 16);
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), start) << path;
     }
+}
+
+TEST_F(ZoneReaderTest, BytesThatArriveInPiecesFillTheBufferAndNoMore) {
+    // A pipe hands the bytes over as they are written, so each read gets a
+    // piece and the next must go on where it stopped, for what is left of
+    // the buffer only.
+    const std::string fifo = (folder_ / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pieces[] = {"TZif2abcde", "0123456789"};
+    std::thread writer([&] {
+        const int file = open(fifo.c_str(), O_WRONLY);
+        for (const std::string& piece : pieces) {
+            EXPECT_EQ(::write(file, piece.data(), piece.size()),
+                      static_cast<ssize_t>(piece.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        close(file);
+    });
+    // Room on either side of the buffer shows a read past it.
+    std::vector<unsigned char> room(34, '#');
+    std::size_t size = 0;
+    const bool read = read_file_start(fifo.c_str(), room.data() + 1, 16, size);
+    writer.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(size, 16U);
+    EXPECT_EQ(std::string(room.begin(), room.end()), "#TZif2abcde012345" + std::string(17, '#'));
 }
 
 TEST_F(ZoneReaderTest, RefusesWhatIsNoReadableFile) {
