@@ -398,6 +398,11 @@ odd_value_cases() {
     as_date "TZDIR=$work/empty" TZ=EST5EDT
     as_date TZDIR=Asia TZ=Tokyo
     as_date TZDIR= TZ=Asia/Tokyo
+    # Standard input closed, as cron and service managers may start a job:
+    # the zone file then opens as file 0, which is a file like any other.
+    guard=(sh -c 'exec "$@" 0<&-' closed-stdin)
+    as_date TZ=Asia/Tokyo
+    guard=()
     as_date "TZDIR=$work/tzdir"
     # Rule strings, valid and not: names (three letters at least, or
     # quoted), offsets up to 24:59:59, the three kinds of dates, transition
