@@ -301,9 +301,9 @@ TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
     for (const char* text : perpetual) {
         std::vector<moment> rows;
         for (const long long year : {1901LL, 1969LL, 1970LL, 2000LL, 2026LL, 2028LL, 2400LL})
-            for (const std::int64_t at : {utc(year, 1, 1, 0), utc(year, 1, 1, 5), utc(year, 1, 2, 5),
-                                          utc(year, 4, 10, 6), utc(year, 7, 1, 0),
-                                          utc(year, 12, 31, 23, 59, 59)})
+            for (const std::int64_t at :
+                 {utc(year, 1, 1, 0), utc(year, 1, 1, 5), utc(year, 1, 2, 5), utc(year, 4, 10, 6),
+                  utc(year, 7, 1, 0), utc(year, 12, 31, 23, 59, 59)})
                 rows.push_back({text, at, true, "all year"});
         expect_moments(rows.data(), rows.data() + rows.size());
     }

@@ -251,9 +251,9 @@ TEST(ZoneFileTest, InsertedSecondsAtOffsetsOfOddSeconds) {
         std::int64_t instant;
         int hour, minute, second;
     } rows[] = {
-        {1830, leap - 1, 0, 30, 29},   {1830, leap, 0, 30, 30},   {1830, leap + 1, 0, 30, 30},
-        {1830, leap + 2, 0, 30, 31},   {-89999, leap - 1, 23, 0, 0}, {-89999, leap, 23, 0, 1},
-        {-89999, leap + 1, 23, 0, 1}, {0, leap - 1, 23, 59, 59}, {0, leap, 23, 59, 60},
+        {1830, leap - 1, 0, 30, 29},  {1830, leap, 0, 30, 30},      {1830, leap + 1, 0, 30, 30},
+        {1830, leap + 2, 0, 30, 31},  {-89999, leap - 1, 23, 0, 0}, {-89999, leap, 23, 0, 1},
+        {-89999, leap + 1, 23, 0, 1}, {0, leap - 1, 23, 59, 59},    {0, leap, 23, 59, 60},
         {0, leap + 1, 0, 0, 0},
     };
     for (const auto& row : rows) {
