@@ -3,6 +3,8 @@
 #include "civil_time.hpp"
 #include "posix_tz.hpp"
 
+#include <string.h>
+
 namespace quorvel::tz {
 
 namespace {
@@ -10,19 +12,31 @@ namespace {
 constexpr size_t header_size = 44;
 constexpr unsigned type_size = 6;
 
-// Big-endian, byte by byte, so that the host's byte order never matters.
-uint64_t big_endian(const unsigned char* at, unsigned width) {
-    uint64_t value = 0;
-    for (unsigned i = 0; i < width; ++i)
-        value = value << 8 | at[i];
-    return value;
+// Big-endian whatever the host's byte order. Every transition is read on
+// each run, so where the compiler offers it an instant is one load and a
+// byte swap rather than eight loads.
+uint32_t big_endian_32(const unsigned char* at) {
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+uint64_t big_endian_64(const unsigned char* at) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return __builtin_bswap64(raw);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    uint64_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return raw;
+#else
+    return uint64_t{big_endian_32(at)} << 32 | big_endian_32(at + 4);
+#endif
 }
 
 int64_t read_signed(const unsigned char* at, unsigned width) {
-    const uint64_t value = big_endian(at, width);
     if (width == 4)
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    return static_cast<int64_t>(value);
+        return static_cast<int32_t>(big_endian_32(at));
+    return static_cast<int64_t>(big_endian_64(at));
 }
 
 // A cursor over the file that refuses to move past its end.
@@ -58,12 +72,12 @@ zone_fault read_header(byte_reader& reader, header& head) {
         return zone_fault::no_magic;
     head.version = at[4];
     const unsigned char* counts = at + 20;
-    head.utc_flags = static_cast<uint32_t>(big_endian(counts, 4));
-    head.standard_flags = static_cast<uint32_t>(big_endian(counts + 4, 4));
-    head.leaps = static_cast<uint32_t>(big_endian(counts + 8, 4));
-    head.times = static_cast<uint32_t>(big_endian(counts + 12, 4));
-    head.types = static_cast<uint32_t>(big_endian(counts + 16, 4));
-    head.characters = static_cast<uint32_t>(big_endian(counts + 20, 4));
+    head.utc_flags = big_endian_32(counts);
+    head.standard_flags = big_endian_32(counts + 4);
+    head.leaps = big_endian_32(counts + 8);
+    head.times = big_endian_32(counts + 12);
+    head.types = big_endian_32(counts + 16);
+    head.characters = big_endian_32(counts + 20);
     if (head.types == 0)
         return zone_fault::no_types;
     if (head.characters == 0)
@@ -96,18 +110,24 @@ zone_fault types_valid(const zone_data& zone, uint32_t characters) {
     return zone_fault::none;
 }
 
-// Unsorted transitions would send the binary search astray.
-zone_fault transitions_valid(const zone_data& zone) {
-    int64_t previous = 0;
-    for (uint32_t i = 0; i < zone.time_count; ++i) {
-        if (zone.indices[i] >= zone.type_count)
-            return zone_fault::bad_type_index;
-        const int64_t time = read_signed(zone.times + size_t{i} * zone.width, zone.width);
-        if (i > 0 && time <= previous)
-            return zone_fault::unsorted;
+// Every transition is checked on every run, so the loops have no early
+// exit, which lets the compiler keep them to a few instructions a
+// transition (the first to a handful for many). Unsorted transitions would
+// send the binary search astray.
+template <unsigned width> zone_fault transitions_valid(const zone_data& zone) {
+    unsigned char highest_index = 0;
+    for (uint32_t i = 0; i < zone.time_count; ++i)
+        highest_index = zone.indices[i] > highest_index ? zone.indices[i] : highest_index;
+    if (zone.time_count > 0 && highest_index >= zone.type_count)
+        return zone_fault::bad_type_index;
+    bool unsorted = false;
+    int64_t previous = zone.time_count > 0 ? read_signed(zone.times, width) : 0;
+    for (uint32_t i = 1; i < zone.time_count; ++i) {
+        const int64_t time = read_signed(zone.times + size_t{i} * width, width);
+        unsorted |= time <= previous;
         previous = time;
     }
-    return zone_fault::none;
+    return unsorted ? zone_fault::unsorted : zone_fault::none;
 }
 
 // Before the first transition, and without any, glibc shows the first type
@@ -133,7 +153,9 @@ zone_fault read_data(byte_reader& reader, const header& head, unsigned width, zo
     zone.leaps = zone.types + size_t{head.types} * type_size + head.characters;
     zone.first_standard = first_standard_type(zone);
     const zone_fault types = types_valid(zone, head.characters);
-    return types != zone_fault::none ? types : transitions_valid(zone);
+    if (types != zone_fault::none)
+        return types;
+    return width == 4 ? transitions_valid<4>(zone) : transitions_valid<8>(zone);
 }
 
 // "\nTZ string\n" right after the 64-bit data, and nothing after it. An
@@ -174,7 +196,7 @@ int64_t last_transition(const zone_data& zone, int64_t instant) {
 
 local_type type_at(const zone_data& zone, uint32_t index) {
     const unsigned char* type = zone.types + size_t{index} * type_size;
-    return {static_cast<int32_t>(static_cast<uint32_t>(big_endian(type, 4))), type[4] != 0};
+    return {static_cast<int32_t>(big_endian_32(type)), type[4] != 0};
 }
 
 // The leap-second correction in force at `instant`, and whether `instant` is
