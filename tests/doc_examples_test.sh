@@ -108,15 +108,19 @@ block() {
 # PATH and its clock faked, and a job that leaves a mark: inside, the job
 # runs; outside, nothing; bad arguments, the usage block on stderr and
 # status 1, and no job.
+# shellcheck disable=SC2016 # the heading's backquotes, the recipe's $
 recipe=$(block "$repo/README.md" '### sh, and scripts under `set -e`')
 check
+# shellcheck disable=SC2016
 grep -q '^report=$(quorvel 22:00 06:00) || status=$?$' <<<"$recipe" ||
     fail "README.md: the sh recipe is not the one this test knows: $recipe"
 mkdir "$work/bin"
 faked_executable "$work/bin/quorvel" "$quorvel"
-printf '#!/bin/sh
-echo ran >>"$MARKS"
-' >"$work/bin/nightly-job"
+{
+    echo '#!/bin/sh'
+    # shellcheck disable=SC2016 # expanded by the job
+    echo 'echo ran >>"$MARKS"'
+} >"$work/bin/nightly-job"
 chmod +x "$work/bin/nightly-job"
 usage=$("$quorvel" 2>/dev/null)
 night=1797290100 # Monday 14 December 2026, 23:15 UTC
@@ -167,16 +171,18 @@ printf 'DE\t+5230+01322\tEurope/Berlin\n' >"$work/zoneinfo/zone.tab"
 for row in "Test/Plus2 1" "Test 0" "zone.tab 0" "Test/Missing 0"; do
     read -r zone is_zone <<<"$row"
     check
+    # shellcheck disable=SC2001 # the whole line, whatever its value
     script=$(sed "s|^zone=.*|zone=$zone|" <<<"$zone_check")
     out=$(PATH="$work/bin:$PATH" TZDIR="$work/zoneinfo" TZ=UTC \
         fake_clock_around "$noon" sh -c "$script" 2>"$work/err")
     status=$?
     if [ "$is_zone" = 1 ]; then
-        [ "$status" = 1 ] && [ "$out" = "$(line 14:00 '' 08:00 17:00)" ] && [ ! -s "$work/err" ] ||
-            fail "the zone check passed $zone on to quorvel wrongly: status $status, $out $(cat "$work/err")"
+        want_out=$(line 14:00 '' 08:00 17:00) want_err=''
     else
-        [ "$status" = 1 ] && [ -z "$out" ] && [ "$(cat "$work/err")" = "no such zone: $zone" ] ||
-            fail "the zone check let $zone through: status $status, stdout: $out, stderr: $(cat "$work/err")"
+        want_out='' want_err="no such zone: $zone"
+    fi
+    if [ "$status" != 1 ] || [ "$out" != "$want_out" ] || [ "$(cat "$work/err")" != "$want_err" ]; then
+        fail "the zone check with $zone: status $status, stdout: $out, stderr: $(cat "$work/err")"
     fi
 done
 

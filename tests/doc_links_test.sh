@@ -65,6 +65,7 @@ anchors() {
 # links and images, [text](target "title"), and reference definitions,
 # [label]: target. Code spans are no links and are dropped first.
 targets() {
+    # shellcheck disable=SC2016 # backquotes, not an expansion
     prose "$1" | sed -E 's/`[^`]*`//g' | awk -F '\t' '
         {
             line = $2
