@@ -17,6 +17,19 @@ elseif(MSVC)
     target_link_options(quorvel PRIVATE /MANIFEST:NO)
 endif()
 
+# The manifest names the executable's CPU as Windows does; one that names
+# another fails to start with a side-by-side configuration error.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+if(processor MATCHES "^(x86_64|amd64|x64)$")
+    set(QUORVEL_MANIFEST_ARCH amd64)
+elseif(processor MATCHES "^(i[3-6]86|x86)$")
+    set(QUORVEL_MANIFEST_ARCH x86)
+elseif(processor MATCHES "^(aarch64|arm64)$")
+    set(QUORVEL_MANIFEST_ARCH arm64)
+else()
+    message(FATAL_ERROR "no manifest architecture for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
 set(QUORVEL_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/quorvel.manifest")
 configure_file(quorvel.manifest.in "${QUORVEL_MANIFEST}" @ONLY)
 configure_file(quorvel.rc.in "${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc" @ONLY)

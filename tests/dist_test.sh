@@ -14,7 +14,7 @@ version=$2
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$(dirname "$0")/lib.sh"
 
-for tool in tar unzip sha256sum readelf od dpkg-deb; do
+for tool in tar unzip sha256sum readelf objdump od dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "$tool is not installed"
         exit 1
@@ -36,13 +36,14 @@ debs=(
     "amd64 x86_64  /usr/x86_64-linux-gnu"
     "arm64 aarch64 /usr/aarch64-linux-gnu"
 )
-windows=quorvel-$version-windows-x86_64
+# The Windows zips' targets: x64, and x86 for 32-bit Windows.
+windows_targets=(x86_64 x86)
 
 check
 want=$(
     for row in "${targets[@]}"; do echo "quorvel-$version-linux-${row%% *}.tar.gz"; done
     for row in "${debs[@]}"; do echo "quorvel_${version}_${row%% *}.deb"; done
-    echo "$windows.zip"
+    for target in "${windows_targets[@]}"; do echo "quorvel-$version-windows-$target.zip"; done
     echo SHA256SUMS
 )
 want=$(LC_ALL=C sort <<<"$want")
@@ -180,60 +181,44 @@ for row in "${debs[@]}"; do
     fi
 done
 
-# The Windows zip: the executable and text files for Windows, no helper.
-check
-entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" \
-    quorvel.exe quorvel.txt README.txt LICENSE.txt CHANGELOG.txt
-unzip -q "$dist/$windows.zip" -d "$work"
-exe=$work/$windows/quorvel.exe
+# The Windows zips: the executable and text files for Windows, no helper.
+for target in "${windows_targets[@]}"; do
+    windows=quorvel-$version-windows-$target
+    check
+    entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" \
+        quorvel.exe quorvel.txt README.txt LICENSE.txt CHANGELOG.txt
+    unzip -q "$dist/$windows.zip" -d "$work"
+    exe=$work/$windows/quorvel.exe
+    # Format and CPU, stripped, Vista in the headers; system DLLs only.
+    check
+    bash "$repo/tests/windows/pe_header_test.sh" "$exe" "$target" >"$work/pe.log" 2>&1 ||
+        fail "$windows: $(grep -v ' checks, ' "$work/pe.log")"
+    check
+    bash "$repo/tests/windows/imports_test.sh" objdump "$exe" >"$work/imports.log" 2>&1 ||
+        fail "$windows: $(cat "$work/imports.log")"
 
-# u16 OFFSET / u32 OFFSET: little-endian numbers in the executable.
-u16() { od -An -t u2 --endian=little -j "$1" -N 2 "$exe" | tr -d ' '; }
-u32() { od -An -t u4 --endian=little -j "$1" -N 4 "$exe" | tr -d ' '; }
-pe=$(u32 60)
-check
-# A PE32+ executable for x86-64: "PE\0\0" at the offset at 0x3c, then 0x8664,
-# and the optional header's magic 0x20b.
-[ "$(od -An -t x1 -j "$pe" -N 6 "$exe" | tr -d ' \n')" = 504500006486 ] && [ "$(u16 $((pe + 24)))" = 523 ] ||
-    fail "$windows: quorvel.exe is no x86-64 PE32+ executable"
-# Stripped: the COFF header points to no symbol table (whose string table
-# also names the long .debug_* sections), and no section is for debugging.
-check
-[ "$(u32 $((pe + 12)))" = 0 ] && [ "$(u32 $((pe + 16)))" = 0 ] ||
-    fail "$windows: quorvel.exe has a symbol table of $(u32 $((pe + 16))) entries at $(u32 $((pe + 12)))"
-check
-sections=$(u16 $((pe + 6)))
-table=$((pe + 24 + $(u16 $((pe + 20)))))
-names=$(for ((i = 0; i < sections; i++)); do
-    dd if="$exe" bs=1 skip=$((table + 40 * i)) count=8 status=none | tr -d '\0'
-    echo
-done)
-[ "$(wc -l <<<"$names")" -ge 3 ] && grep -qx .text <<<"$names" || fail "$windows: no section table: $names"
-debugging=$(grep -E '^(/|\.debug|\.zdebug)' <<<"$names") &&
-    fail "$windows: debugging sections: $(tr '\n' ' ' <<<"$debugging")"
-# The oldest Windows the manifest names, Vista (6.0), as the operating
-# system and subsystem versions the loader checks.
-check
-versions="$(u16 $((pe + 24 + 40))).$(u16 $((pe + 24 + 42))) $(u16 $((pe + 24 + 48))).$(u16 $((pe + 24 + 50)))"
-[ "$versions" = "6.0 6.0" ] || fail "$windows: OS and subsystem versions $versions, wanted 6.0 6.0"
-grep -q 'supportedOS Id="{e2011457-1546-43c5-a5fe-008deee3d3f0}"' "$repo/src/quorvel.manifest.in" ||
-    fail "the manifest no longer names Vista first: update the PE versions in src/windows.cmake"
-
-# Every text file with CR LF line ends; the project's files otherwise as
-# they are.
+    # Every text file with CR LF line ends; the project's files otherwise as
+    # they are.
+    for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt; do
+        text=$work/$windows/$file
+        check
+        [ -s "$text" ] && [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] &&
+            [ "$(tail -c 2 "$text" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+            fail "$windows: $file is not CR LF text: $(visible "$text")"
+    done
+    for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
+        check
+        sed 's/\r$//' "$work/$windows/${file#*:}" | cmp -s - "$repo/${file%%:*}" ||
+            fail "$windows: ${file#*:} is not the project's ${file%%:*}"
+    done
+    check
+    grep -q "quorvel $version" "$work/$windows/quorvel.txt" || fail "$windows: the manual page does not name version $version"
+done
+# Both hold the same documents.
 for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt; do
-    text=$work/$windows/$file
     check
-    [ -s "$text" ] && [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] &&
-        [ "$(tail -c 2 "$text" | od -An -c | tr -d ' ')" = '\r\n' ] ||
-        fail "$windows: $file is not CR LF text: $(visible "$text")"
+    cmp -s "$work/quorvel-$version-windows-x86_64/$file" "$work/quorvel-$version-windows-x86/$file" ||
+        fail "the two Windows zips hold different $file"
 done
-for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
-    check
-    sed 's/\r$//' "$work/$windows/${file#*:}" | cmp -s - "$repo/${file%%:*}" ||
-        fail "$windows: ${file#*:} is not the project's ${file%%:*}"
-done
-check
-grep -q "quorvel $version" "$work/$windows/quorvel.txt" || fail "$windows: the manual page does not name version $version"
 
 finish dist/

@@ -5,7 +5,7 @@
 include("${SOURCE_DIR}/cmake/package_name.cmake")
 
 # What tools/dist.sh publishes: quorvel-VERSION-linux-ARCH.tar.gz,
-# quorvel-VERSION-windows-x86_64.zip, quorvel_VERSION_ARCH.deb, SHA256SUMS.
+# quorvel-VERSION-windows-ARCH.zip, quorvel_VERSION_ARCH.deb, SHA256SUMS.
 set(published
     "^quorvel-[0-9][0-9.]*-(linux|windows)-[a-z0-9_]+\\.(tar\\.gz|zip)$|^quorvel_[0-9][0-9.]*_[a-z0-9]+\\.deb$|^SHA256SUMS$"
 )
@@ -14,7 +14,7 @@ set(failures 0)
 # The pattern must catch the names actually published, or it proves nothing.
 foreach(name quorvel-1.1.0-linux-x86_64.tar.gz quorvel-1.1.0-linux-arm64.tar.gz
              quorvel-1.1.0-linux-armv7.tar.gz quorvel-1.1.0-linux-s390x.tar.gz
-             quorvel-1.1.0-windows-x86_64.zip quorvel_1.1.0_amd64.deb quorvel_1.1.0_arm64.deb SHA256SUMS)
+             quorvel-1.1.0-windows-x86_64.zip quorvel-1.1.0-windows-x86.zip quorvel_1.1.0_amd64.deb quorvel_1.1.0_arm64.deb SHA256SUMS)
     if(NOT name MATCHES "${published}")
         message(SEND_ERROR "the pattern misses the published name ${name}")
         math(EXPR failures "${failures} + 1")
@@ -33,6 +33,8 @@ set(targets
     # MinGW's toolchain file and MSVC's host.
     "Windows|x86_64|quorvel-1.1.0-windows-x86_64-local"
     "Windows|AMD64|quorvel-1.1.0-windows-x86_64-local"
+    "Windows|i686|quorvel-1.1.0-windows-x86-local"
+    "Windows|x86|quorvel-1.1.0-windows-x86-local"
     "Darwin|arm64|quorvel-1.1.0-darwin-arm64-local"
     "FreeBSD|amd64|quorvel-1.1.0-freebsd-x86_64-local")
 foreach(row IN LISTS targets)

@@ -7,11 +7,12 @@
 #                                         i686, ppc64le and s390x (big-endian)
 #   quorvel_VERSION_amd64.deb             for Debian and Ubuntu (tools/build-deb.sh)
 #   quorvel_VERSION_arm64.deb             the same, cross-built for arm64
-#   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, stripped
+#   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, stripped, for x64 Windows
+#   quorvel-VERSION-windows-x86.zip       the same for 32-bit (x86) Windows
 #   SHA256SUMS                            `sha256sum -c SHA256SUMS` in dist/
 # Each archive unpacks to one folder named like itself, holding the
 # executable, the manual page, the README, the licence and CHANGELOG.md;
-# a Linux one also the systemd helper quorvel-condition. In the zip the
+# a Linux one also the systemd helper quorvel-condition. In a zip the
 # text files have CR LF line ends and a .txt name, the manual page too
 # (quorvel.txt), and there is no helper.
 #
@@ -108,16 +109,19 @@ done
 
 # Notepad before Windows 10 shows a file with bare LF line ends as one line,
 # and Windows opens files by their extension.
-build windows
-read_version windows
 mkdir "$builds/text"
 for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
     sed 's/\r*$/\r/' "${file%%:*}" >"$builds/text/${file#*:}"
 done
-name=quorvel-$version-windows-x86_64
-stage "$name" "$builds/windows/src/quorvel.exe" "$builds/windows/docs/quorvel.txt" "$builds/text/"*.txt
-chmod 0755 "$builds/stage/$name/quorvel.exe"
-zipball "$name"
+for row in windows:x86_64 windows-x86:x86; do
+    preset=${row%%:*}
+    build "$preset"
+    read_version "$preset"
+    name=quorvel-$version-windows-${row#*:}
+    stage "$name" "$builds/$preset/src/quorvel.exe" "$builds/$preset/docs/quorvel.txt" "$builds/text/"*.txt
+    chmod 0755 "$builds/stage/$name/quorvel.exe"
+    zipball "$name"
+done
 
 for arch in amd64 arm64; do
     QUORVEL_DEB_BUILD_DIR=$builds/deb-$arch bash "$root/tools/build-deb.sh" --arch "$arch" "$dist" \

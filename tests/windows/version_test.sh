@@ -2,7 +2,8 @@
 # The executable's version information, as Explorer's Properties and
 # PowerShell's VersionInfo read it: the resource section decoded by windres,
 # with the numbers and strings of the CMake project, and the manifest.
-# Usage: version_test.sh WINDRES quorvel.exe VERSION
+# Usage: version_test.sh WINDRES quorvel.exe VERSION ARCH
+# ARCH: the CPU the manifest must name, as Windows names it (amd64, x86).
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -10,9 +11,10 @@ set -u
 windres=$1
 exe=$2
 version=$3
+arch=$4
 
 [ -x "$windres" ] ||
-    skip "no windres to read the resources with (Debian package: binutils-mingw-w64-x86-64)"
+    skip "no windres to read the resources with (Debian package: binutils-mingw-w64-x86-64 or -i686)"
 if ! "$windres" -i "$exe" -O rc -o "$work/resources.rc" 2>"$work/err"; then
     fail "windres could not read the resources of $exe: $(cat "$work/err")"
     finish version
@@ -51,7 +53,7 @@ if ! grep -q 'BLOCK "040904B0"' "$rc" || ! grep -qE 'VALUE "Translation", 0x0?40
 fi
 
 # The manifest (resource type 24, ID 1, which Windows reads at start-up):
-# no elevation, and the version of the executable.
+# no elevation, the version and the CPU of the executable.
 check
 manifest=$(sed -n '/^1 24 /,/^END/p' "$rc")
 [ -n "$manifest" ] || fail "no manifest (RT_MANIFEST 1) among the resources"
@@ -59,5 +61,7 @@ grep -q 'requestedExecutionLevel level=""asInvoker""' <<<"$manifest" ||
     fail "the manifest does not ask for asInvoker: $manifest"
 grep -q "version=\"\"$major.$minor.$patch.0\"\"" <<<"$manifest" ||
     fail "the manifest's assembly version is not $major.$minor.$patch.0"
+grep -q "processorArchitecture=\"\"$arch\"\"" <<<"$manifest" ||
+    fail "the manifest does not name the CPU $arch: $(grep -o 'processorArchitecture=[^ ]*' <<<"$manifest")"
 
 finish version

@@ -3,19 +3,21 @@
 # bytes it writes (CR LF line ends from text-mode stdout), the exit status as
 # %ERRORLEVEL% shows it, and the same answers as the native Linux build.
 #
-# Usage: wine_test.sh missing
-#        wine_test.sh setup|cleanup WINE WINESERVER DIR
-#        wine_test.sh output WINE WINESERVER DIR QUORVEL_EXE VERSION
-#        wine_test.sh status WINE WINESERVER DIR QUORVEL_EXE
-#        wine_test.sh parity WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
-#        wine_test.sh lookalike WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
-#        wine_test.sh splitting WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
-#        wine_test.sh zone WINE WINESERVER DIR QUORVEL_EXE
-#        wine_test.sh idioms WINE WINESERVER DIR QUORVEL_EXE README MANPAGE_SOURCE
-#        wine_test.sh redirects WINE WINESERVER DIR QUORVEL_EXE
-#        wine_test.sh wallclock WINE WINESERVER DIR QUORVEL_EXE WALLCLOCK_TEST
-# DIR holds the Wine prefix that `setup` creates once for the whole test run
-# (the first start of Wine takes seconds) and `cleanup` removes.
+# Usage: wine_test.sh missing PACKAGES
+#        wine_test.sh setup|cleanup ARCH WINE WINESERVER DIR
+#        wine_test.sh output ARCH WINE WINESERVER DIR QUORVEL_EXE VERSION
+#        wine_test.sh status ARCH WINE WINESERVER DIR QUORVEL_EXE
+#        wine_test.sh parity ARCH WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh lookalike ARCH WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh splitting ARCH WINE WINESERVER DIR QUORVEL_EXE NATIVE_QUORVEL
+#        wine_test.sh zone ARCH WINE WINESERVER DIR QUORVEL_EXE
+#        wine_test.sh idioms ARCH WINE WINESERVER DIR QUORVEL_EXE README MANPAGE_SOURCE
+#        wine_test.sh redirects ARCH WINE WINESERVER DIR QUORVEL_EXE
+#        wine_test.sh wallclock ARCH WINE WINESERVER DIR QUORVEL_EXE WALLCLOCK_TEST
+# ARCH is the prefix's, win64 or win32, and WINE the loader of that width
+# (Debian: /usr/lib/wine/wine64 or /usr/lib/wine/wine). DIR holds the Wine
+# prefix that `setup` creates once for the whole test run (the first start
+# of Wine takes seconds) and `cleanup` removes.
 set -u
 . "$(dirname "$0")/../lib.sh"
 
@@ -23,26 +25,44 @@ mode=$1
 shift
 
 if [ "$mode" = missing ]; then
-    skip "Wine is not installed (Debian packages: wine wine64)"
+    skip "Wine's loader for this executable is not installed (Debian packages: $1)"
 fi
 
-wine=$1
-wineserver=$2
-dir=$3
-shift 3
+arch=$1
+wine=$2
+wineserver=$3
+dir=$4
+shift 4
 
 # Nothing of the machine's own Wine setup or home is used or touched: the
 # prefix and the home Wine links its user folders to are both in DIR.
 export WINEPREFIX="$dir/prefix"
 export HOME="$dir/home"
-export WINEARCH=win64
+export WINEARCH=$arch
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
+# loader_is MACHINE CLASS: the loader is an ELF executable for that machine
+# (e_machine) and class (1: 32-bit, 2: 64-bit); no wrapper that picks one.
+loader_is() {
+    [ "$(od -An -t x1 -N 5 "$wine" | tr -d ' \n')" = "7f454c46$2" ] &&
+        [ "$(od -An -t u2 --endian=little -j 18 -N 2 "$wine" | tr -d ' ')" = "$1" ]
+}
+
 case $mode in
 setup)
+    case $arch in
+    win64) loader_is 62 02 || wanted="a 64-bit x86-64 ELF executable" ;;
+    win32) loader_is 3 01 || wanted="a 32-bit i386 ELF executable" ;;
+    *) wanted="(unknown prefix architecture $arch)" ;;
+    esac
+    if [ -n "${wanted:-}" ]; then
+        echo "FAIL: $wine is not Wine's loader for $arch: wanted $wanted," \
+            "found: $(file -L "$wine" 2>/dev/null || od -An -c -N 16 "$wine")"
+        exit 1
+    fi
     rm -rf "$dir"
     mkdir -p "$HOME"
     started=$(date +%s)
