@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -82,6 +84,38 @@ TEST_F(ZoneReaderTest, BytesThatArriveInPiecesFillTheBufferAndNoMore) {
     ASSERT_TRUE(read);
     EXPECT_EQ(size, 16U);
     EXPECT_EQ(std::string(room.begin(), room.end()), "#TZif2abcde012345" + std::string(17, '#'));
+}
+
+extern "C" void ignore_signal(int) {}
+
+TEST_F(ZoneReaderTest, ASignalDuringTheReadDoesNotCutItShort) {
+    // A handler installed without SA_RESTART makes the blocked read return
+    // EINTR; the reader must read on, not give up on the zone.
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = ignore_signal;
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    const std::string fifo = (folder_ / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pthread_t reader = pthread_self();
+    std::thread writer([&] {
+        const int file = open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(file, "TZif2", 5), 5);
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pthread_kill(reader, SIGUSR1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(file, "abcde", 5), 5);
+        close(file);
+    });
+    std::vector<unsigned char> buffer(16);
+    std::size_t size = 0;
+    const bool read = read_file_start(fifo.c_str(), buffer.data(), buffer.size(), size);
+    writer.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), "TZif2abcde");
 }
 
 TEST_F(ZoneReaderTest, RefusesWhatIsNoReadableFile) {
