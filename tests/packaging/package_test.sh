@@ -10,7 +10,7 @@ set -u
 
 build=$(cd "$1" && pwd) || exit 1
 cpack=${2:-cpack}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 for tool in "$cpack" tar readelf sha256sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"

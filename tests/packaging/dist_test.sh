@@ -11,8 +11,8 @@ set -u
 
 dist=$(cd "$1" && pwd) || exit 1
 version=$2
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 for tool in tar unzip sha256sum readelf od dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -100,13 +100,13 @@ whole() {
     shift
     check_packaged_runs "$version" "$@"
     check
-    bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
+    bash "$(dirname "$0")/../whole/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "$label: wallclock test: $(cat "$work/wallclock.log")"
     # Zones made for the test and broken ones, read as date reads them.
     local part
     for part in made bad; do
         check
-        bash "$(dirname "$0")/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
+        bash "$(dirname "$0")/../zones/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
             >"$work/zone.log" 2>&1 || fail "$label: zone test ($part): $(tail -n 25 "$work/zone.log")"
     done
 }

@@ -7,8 +7,8 @@
 # Usage: plain_build_test.sh
 set -u
 
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: cmake" cmake ctest
 

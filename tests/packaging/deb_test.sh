@@ -11,8 +11,8 @@
 # $QUORVEL_DEB_BUILD_DIR, or build/deb, or build/deb-ARCH).
 set -u
 
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"

@@ -8,9 +8,9 @@
 set -u
 
 quorvel=$1
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 docs=("$repo/README.md" "$repo/docs/quorvel.1.in")
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 need_faketime
 

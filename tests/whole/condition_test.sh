@@ -8,8 +8,8 @@
 set -u
 
 quorvel=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need_faketime
 
