@@ -140,9 +140,9 @@ for row in "${targets[@]}"; do
 -rwxr-xr-x quorvel-condition
 -rw-r--r-- quorvel.1" ] || fail "$name: modes: $modes"
     tar -xzf "$dist/$name.tar.gz" -C "$work"
-    for file in README.md LICENSE CHANGELOG.md tools/quorvel-condition; do
+    for file in README.md LICENSE CHANGELOG.md src/quorvel-condition; do
         check
-        cmp -s "$work/$name/${file#tools/}" "$repo/$file" || fail "$name: ${file#tools/} is not the project's"
+        cmp -s "$work/$name/${file#src/}" "$repo/$file" || fail "$name: ${file#src/} is not the project's"
     done
     check
     grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
@@ -171,7 +171,7 @@ for row in "${debs[@]}"; do
     dpkg-deb -x "$dist/$deb" "$work/$arch"
     stripped_elf "$deb" "$work/$arch/usr/bin/quorvel"
     check
-    cmp -s "$work/$arch/usr/bin/quorvel-condition" "$repo/tools/quorvel-condition" ||
+    cmp -s "$work/$arch/usr/bin/quorvel-condition" "$repo/src/quorvel-condition" ||
         fail "$deb: /usr/bin/quorvel-condition is not the project's"
     if runner_for "$qemu" "$libraries"; then
         whole "$deb" "${runner[@]}" "$work/$arch/usr/bin/quorvel"

@@ -50,6 +50,7 @@ bin/quorvel-condition
 share/doc/quorvel/CHANGELOG.md
 share/doc/quorvel/LICENSE
 share/doc/quorvel/README.md
+share/man/man1/quorvel-condition.1
 share/man/man1/quorvel.1"
 
 # The tarball unpacks into one directory named after the package.

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # systemd's ExecCondition= runs a service on status 0, skips it on 1 to 254
-# and fails it on 255 or a signal. Checks that tools/quorvel-condition and
+# and fails it on 255 or a signal. Checks that src/quorvel-condition and
 # the ExecCondition= line documented in README.md and quorvel(1) turn
 # quorvel's answer into that: inside -> 0, outside -> 1, rejected -> 255,
-# and that the report line or usage block still reaches the journal.
+# and that the report line or usage block still reaches the journal; and
+# that the helper runs the quorvel installed beside it however it is
+# called: through symbolic links, with sh from another folder, with a PATH
+# that holds no quorvel, nor readlink.
 # Usage: condition_test.sh path/to/quorvel
 set -u
 
@@ -32,7 +35,7 @@ unit_script() {
 mkdir "$work/bin"
 faked_executable "$work/bin/quorvel" "$quorvel"
 export PATH="$work/bin:$PATH"
-ways=("$repo/tools/quorvel-condition")
+ways=("$repo/src/quorvel-condition")
 for doc in README.md docs/quorvel.1.in; do
     if script=$(unit_script "$repo/$doc"); then
         way=$work/$(basename "$doc").sh
@@ -82,7 +85,7 @@ FAKE
 chmod +x "$work/fake"
 while read -r given wanted; do
     check
-    QUORVEL=$work/fake sh "$repo/tools/quorvel-condition" "$given" >/dev/null 2>&1
+    QUORVEL=$work/fake sh "$repo/src/quorvel-condition" "$given" >/dev/null 2>&1
     got=$?
     [ "$got" = "$wanted" ] || fail "wrapper, quorvel exiting with $given: status $got, wanted $wanted"
 done <<'EOF'
@@ -94,8 +97,66 @@ done <<'EOF'
 kill 255
 EOF
 check
-QUORVEL=$work/missing sh "$repo/tools/quorvel-condition" 12:00 12:00 >/dev/null 2>&1
+QUORVEL=$work/missing sh "$repo/src/quorvel-condition" 12:00 12:00 >/dev/null 2>&1
 got=$?
 [ "$got" = 255 ] || fail "wrapper without a quorvel executable: status $got, wanted 255"
 
-finish "${#ways[@]} ways"
+# --- However it is called ---------------------------------------------------
+
+# The helper installed with a quorvel beside it that notes each run, and
+# links to it made elsewhere, in a folder whose name has a blank: one
+# absolute, and a chain of two relative ones.
+prefix=$work/prefix/bin
+home="$work/my home"
+mkdir -p "$prefix" "$home/bin" "$home/links" "$home/elsewhere" "$work/no-readlink"
+cp "$repo/src/quorvel-condition" "$prefix/"
+chmod +x "$prefix/quorvel-condition"
+{
+    echo '#!/bin/sh'
+    echo "echo ran >>$(single_quoted "$work/ran")"
+    echo "exec $(single_quoted "$quorvel") \"\$@\""
+} >"$prefix/quorvel"
+chmod +x "$prefix/quorvel"
+ln -s "$prefix/quorvel-condition" "$home/bin/qc"
+ln -s ../links/qc "$home/bin/qc-chain"
+ln -s ../../prefix/bin/quorvel-condition "$home/links/qc"
+# A PATH with ls but without readlink, which some systems lack.
+ln -s "$(command -v ls)" "$work/no-readlink/ls"
+
+# call WAY TZ ARGS...: runs the helper as a user or a service would, with
+# cron's PATH (which holds no quorvel) and nothing else of this environment.
+call() {
+    local way=$1 tz=$2 cron=(env -i PATH=/usr/bin:/bin TZ="$2")
+    shift 2
+    case $way in
+    absolute_link) (cd "$home/elsewhere" && "${cron[@]}" "$home/bin/qc" "$@") ;;
+    relative_links) (cd "$home/elsewhere" && "${cron[@]}" "$home/bin/qc-chain" "$@") ;;
+    links_without_readlink)
+        (cd "$home/elsewhere" && env -i PATH="$work/no-readlink" TZ="$tz" "$home/bin/qc-chain" "$@")
+        ;;
+    sh_path_from_elsewhere) (cd "$home/elsewhere" && "${cron[@]}" sh ../../prefix/bin/quorvel-condition "$@") ;;
+    sh_name_in_its_folder) (cd "$prefix" && "${cron[@]}" sh quorvel-condition "$@") ;;
+    sh_link_name) (cd "$home/bin" && "${cron[@]}" sh qc-chain "$@") ;;
+    esac
+}
+
+called=(absolute_link relative_links links_without_readlink sh_path_from_elsewhere
+    sh_name_in_its_folder sh_link_name)
+for way in "${called[@]}"; do
+    while IFS='|' read -r at status want args; do
+        read -r -a argv <<<"$args"
+        check
+        rm -f "$work/ran"
+        call "$way" "$(zone_for $((10#${at%:*} * 3600)))" "${argv[@]}" >"$work/out" 2>&1
+        got=$?
+        [ "$got" = "$status" ] || fail "$way $args at $at: status $got, wanted $status: $(cat "$work/out")"
+        grep -qF "$want" "$work/out" || fail "$way $args at $at wrote: $(cat "$work/out")"
+        [ "$(cat "$work/ran" 2>/dev/null)" = ran ] || fail "$way $args: the quorvel beside the helper did not run"
+    done <<'EOF'
+12:00|0|is between Start-Time(08:00) and End-Time(17:00).|08:00 17:00
+20:00|1|is not between Start-Time(08:00) and End-Time(17:00).|08:00 17:00
+12:00|255|quorvel version |08:00 25:00
+EOF
+done
+
+finish "${#ways[@]} ways, and called ${#called[@]} ways"
