@@ -43,31 +43,4 @@ file(WRITE "${PROJECT_BINARY_DIR}/debian-fields"
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
-if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
-    add_test(NAME package_name COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P
-                                       "${PROJECT_SOURCE_DIR}/tests/package_name_test.cmake")
-    set_tests_properties(package_name PROPERTIES LABELS unit)
-endif()
-
-if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
-    add_test(NAME packages COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh"
-                                   "${PROJECT_BINARY_DIR}" "${CMAKE_CPACK_COMMAND}")
-    set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
-    # The Debian package, built by tools/build-deb.sh in a folder of this tree.
-    add_test(NAME deb COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_test.sh")
-    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 LABELS package ENVIRONMENT
-                                        "QUORVEL_DEB_BUILD_DIR=${PROJECT_BINARY_DIR}/deb")
-    # Two builds of it from copies of the sources in different folders.
-    add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
-    set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
-    # This tree installed into scratch folders: the files, and the crontab
-    # line and systemd units of the documents run or verified there.
-    add_test(NAME install COMMAND bash "${PROJECT_SOURCE_DIR}/tests/install_test.sh"
-                                  "${PROJECT_BINARY_DIR}")
-    add_test(NAME systemd_units COMMAND bash "${PROJECT_SOURCE_DIR}/tests/systemd_units_test.sh"
-                                        "${PROJECT_BINARY_DIR}")
-    set_tests_properties(install systemd_units PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
-    # A packager's plain build on a machine without GoogleTest or faketime.
-    add_test(NAME plain_build COMMAND bash "${PROJECT_SOURCE_DIR}/tests/plain_build_test.sh")
-    set_tests_properties(plain_build PROPERTIES SKIP_RETURN_CODE 77 LABELS package TIMEOUT 600)
-endif()
+# Its tests are in tests/packaging/.

@@ -1,13 +1,23 @@
 # Every test of a build tree carries one of the labels that `ctest -L`
-# chooses by, so that a new test cannot slip into none of them.
+# chooses by, so that a new test cannot slip into none of them, and is
+# named in the one style of all test names.
 #   cmake -DCTEST=... -DBUILD_DIR=... -P labels_test.cmake
 #   unit     the GoogleTest suites and other quick offline checks
 #   whole    the executable run whole, or checked as the file we ship
 #   package  packages, installs and builds of the project
 #   lint     checks of the sources and documents (clang-tidy, man page)
 #   fuzz     the fuzzer
+# A test may also carry `slow`: the test presets `dev` leaves it out and
+# `dev-slow` runs only those.
+#
+# Names are lower-case words joined by underscores (zone_database); a
+# GoogleTest case is its suite and its test, each in that style, joined by a
+# dot (check_window.usage_block_is_plain_text).
 cmake_minimum_required(VERSION 3.20)
 set(kinds unit whole package lint fuzz)
+set(name_style "^[a-z0-9]+(_[a-z0-9]+)*([./][a-z0-9]+(_[a-z0-9]+)*)*$")
+# Suites of the zone tests still named in CamelCase, until they are renamed.
+set(names_to_rename "^(CivilTimeTest|LocalTimeTest|OracleTest|PosixTzTest|ZoneFileTest|ZoneReaderTest)\\.")
 
 execute_process(COMMAND "${CTEST}" --show-only=json-v1 WORKING_DIRECTORY "${BUILD_DIR}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -20,9 +30,13 @@ if(count EQUAL 0)
     message(FATAL_ERROR "no tests listed in ${BUILD_DIR}")
 endif()
 set(unlabelled)
+set(misnamed)
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
     string(JSON name GET "${listing}" tests ${index} name)
+    if(NOT name MATCHES "${name_style}" AND NOT name MATCHES "${names_to_rename}")
+        list(APPEND misnamed "${name}")
+    endif()
     set(labels)
     string(JSON property_count ERROR_VARIABLE missing LENGTH "${listing}" tests ${index} properties)
     if(missing)
@@ -58,4 +72,8 @@ if(unlabelled)
     list(JOIN kinds ", " kinds)
     message(FATAL_ERROR "tests without one of the labels ${kinds}:\n  ${unlabelled}")
 endif()
-message(STATUS "${count} tests, each labelled")
+if(misnamed)
+    list(JOIN misnamed "\n  " misnamed)
+    message(FATAL_ERROR "tests not named in lower_case words (suite.test for GoogleTest):\n  ${misnamed}")
+endif()
+message(STATUS "${count} tests, each labelled and named alike")

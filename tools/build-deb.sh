@@ -132,21 +132,16 @@ trap 'rm -rf "$scratch"' EXIT
 root=$scratch/debian/quorvel
 doc=$root/usr/share/doc/quorvel
 
-# The files as CMake installs them, then as Debian wants them: the
-# executable stripped of everything it does not need to run, documentation
-# compressed without names or times, the licence in the copyright file.
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-# The systemd helper and the user's changelog, in case this tree's install
-# rules leave them out. The helper's manual page is quorvel's, which
-# describes it.
-[ -e "$root/usr/bin/quorvel-condition" ] || cp "$repo/tools/quorvel-condition" "$root/usr/bin/"
-[ -e "$doc/CHANGELOG.md" ] || cp "$repo/CHANGELOG.md" "$doc/"
-ln -s quorvel.1.gz "$root/usr/share/man/man1/quorvel-condition.1.gz"
+# The files as CMake installs them, all but the licence (its own install
+# component), which Debian wants in the copyright file; then as Debian
+# wants them: the executable stripped of everything it does not need to
+# run, documentation compressed without names or times, and Debian's own
+# changelog and copyright file beside it.
+DESTDIR=$root cmake --install "$build" --prefix /usr --component quorvel >/dev/null
 "${tool_prefix}strip" --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
-gzip -9n "$root/usr/share/man/man1/quorvel.1"
+gzip -9n "$root/usr/share/man/man1/quorvel.1" "$root/usr/share/man/man1/quorvel-condition.1"
 gzip -9n "$doc/README.md" "$doc/CHANGELOG.md"
 gzip -9nc "$changelog" >"$doc/changelog.gz"
-rm "$doc/LICENSE"
 {
     echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
     echo "Upstream-Name: quorvel"

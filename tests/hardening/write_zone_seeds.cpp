@@ -2,7 +2,7 @@
 // and the rule strings of the database's footers, in the fuzzer's input
 // format (a first byte that picks the kind).
 // Usage: write_zone_seeds DIRECTORY
-#include "tz/tzif_builder.hpp"
+#include "../zones/tzif_builder.hpp"
 
 #include <cstdio>
 #include <string>

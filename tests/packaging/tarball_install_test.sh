@@ -11,8 +11,8 @@ set -u
 
 dist=$(cd "$1" && pwd) || exit 1
 version=$2
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: coreutils" sha256sum install
 case $(uname -m) in

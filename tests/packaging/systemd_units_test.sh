@@ -9,8 +9,8 @@
 set -u
 
 build=$(cd "$1" && pwd) || exit 1
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: systemd" systemd-analyze
 need "Debian package: cmake" cmake

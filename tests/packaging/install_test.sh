@@ -9,8 +9,8 @@
 set -u
 
 build=$(cd "$1" && pwd) || exit 1
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: cmake" cmake
 
@@ -30,11 +30,32 @@ want="./usr/local/bin/quorvel
 ./usr/local/share/doc/quorvel/CHANGELOG.md
 ./usr/local/share/doc/quorvel/LICENSE
 ./usr/local/share/doc/quorvel/README.md
+./usr/local/share/man/man1/quorvel-condition.1
 ./usr/local/share/man/man1/quorvel.1"
 [ "$files" = "$want" ] || fail "cmake --install installed:
 $files
 wanted:
 $want"
+
+# The component quorvel alone is all but the licence: the files of the
+# Debian package, which tools/build-deb.sh only compresses and strips,
+# adding Debian's copyright file and changelog beside them.
+check
+if DESTDIR=$work/deb cmake --install "$build" --prefix /usr --component quorvel >"$work/install.log" 2>&1; then
+    files=$(cd "$work/deb" && find . ! -type d | sort)
+    want="./usr/bin/quorvel
+./usr/bin/quorvel-condition
+./usr/share/doc/quorvel/CHANGELOG.md
+./usr/share/doc/quorvel/README.md
+./usr/share/man/man1/quorvel-condition.1
+./usr/share/man/man1/quorvel.1"
+    [ "$files" = "$want" ] || fail "cmake --install --component quorvel installed:
+$files
+wanted:
+$want"
+else
+    fail "cmake --install --component quorvel: $(cat "$work/install.log")"
+fi
 for program in quorvel quorvel-condition; do
     check
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"

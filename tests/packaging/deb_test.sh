@@ -11,8 +11,8 @@
 # $QUORVEL_DEB_BUILD_DIR, or build/deb, or build/deb-ARCH).
 set -u
 
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"
@@ -67,7 +67,7 @@ want="-rwxr-xr-x root/root ./usr/bin/quorvel
 -rw-r--r-- root/root ./usr/share/doc/quorvel/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/quorvel/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/quorvel/copyright
-lrwxrwxrwx root/root ./usr/share/man/man1/quorvel-condition.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/quorvel-condition.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/quorvel.1.gz"
 [ "$files" = "$want" ] || fail ".deb holds:
 $files
@@ -118,16 +118,19 @@ check
 # Documentation compressed as dh_compress does it: gzip without a file name
 # or a time in the header (bytes 3 to 7 zero), so it is reproducible.
 doc=$work/root/usr/share/doc/quorvel
-for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$doc/README.md.gz" "$doc/CHANGELOG.md.gz" \
-    "$doc/changelog.gz"; do
+for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$work/root/usr/share/man/man1/quorvel-condition.1.gz" \
+    "$doc/README.md.gz" "$doc/CHANGELOG.md.gz" "$doc/changelog.gz"; do
     check
     gzip -t "$gz" 2>/dev/null || fail "$gz is not gzip data"
     [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
         fail "$(basename "$gz") carries a name or a time: $(od -An -tx1 -N10 "$gz")"
 done
-check
-gzip -dc "$work/root/usr/share/man/man1/quorvel.1.gz" | grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" ||
-    fail "manual page title does not name $version"
+for page in quorvel quorvel-condition; do
+    check
+    title=$(printf '%s' "$page" | tr '[:lower:]' '[:upper:]')
+    gzip -dc "$work/root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH $title 1 .* \"quorvel $version\"" ||
+        fail "$page.1.gz: the title does not name $title and $version"
+done
 check
 gzip -dc "$doc/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
@@ -136,13 +139,9 @@ for file in README.md CHANGELOG.md; do
     check
     gzip -dc "$doc/$file.gz" | cmp -s - "$repo/$file" || fail "$file.gz is not the project's $file"
 done
-# The helper's manual page is quorvel's, which describes it.
 check
-[ "$(readlink "$work/root/usr/share/man/man1/quorvel-condition.1.gz")" = quorvel.1.gz ] ||
-    fail "quorvel-condition.1.gz: $(ls -l "$work/root/usr/share/man/man1/quorvel-condition.1.gz")"
-check
-cmp -s "$work/root/usr/bin/quorvel-condition" "$repo/tools/quorvel-condition" ||
-    fail "/usr/bin/quorvel-condition is not tools/quorvel-condition"
+cmp -s "$work/root/usr/bin/quorvel-condition" "$repo/src/quorvel-condition" ||
+    fail "/usr/bin/quorvel-condition is not src/quorvel-condition"
 
 # The copyright file in the machine-readable format, with the licence text.
 check

@@ -14,7 +14,7 @@ set -u
 exe=$1
 shift
 runner=("$@")
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 eol=
 [[ $exe == *.exe ]] && eol=$'\r'

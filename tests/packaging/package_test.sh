@@ -10,7 +10,7 @@ set -u
 
 build=$(cd "$1" && pwd) || exit 1
 cpack=${2:-cpack}
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 for tool in "$cpack" tar readelf sha256sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
@@ -50,6 +50,7 @@ bin/quorvel-condition
 share/doc/quorvel/CHANGELOG.md
 share/doc/quorvel/LICENSE
 share/doc/quorvel/README.md
+share/man/man1/quorvel-condition.1
 share/man/man1/quorvel.1"
 
 # The tarball unpacks into one directory named after the package.

@@ -24,7 +24,7 @@ exe=$2
 shift 2
 runner=("$@")
 # shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 case $part in
 made | odd | database | bad | all) ;;

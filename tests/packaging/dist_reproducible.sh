@@ -3,10 +3,10 @@
 # folders of different names, under different umasks and time zones, one
 # after the other, and fails when the two dist/ folders differ in any byte.
 # Shows what differs with diffoscope when it is installed.
-# Usage: tests/dist_reproducible.sh [KEEP_DIR]
+# Usage: tests/packaging/dist_reproducible.sh [KEEP_DIR]
 # With KEEP_DIR, the first build's dist/ is copied there for further checks.
 set -u
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 # Both builds take their time from the same place; the copies are no git
 # checkouts, so it is fixed here: the last commit's, or any.

@@ -8,7 +8,7 @@ set -u
 exe=$1
 source_dir=$2
 binary_dir=$3
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: binutils" readelf
 

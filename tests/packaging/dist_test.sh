@@ -11,8 +11,8 @@ set -u
 
 dist=$(cd "$1" && pwd) || exit 1
 version=$2
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 for tool in tar unzip sha256sum readelf objdump od dpkg-deb; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -101,13 +101,13 @@ whole() {
     shift
     check_packaged_runs "$version" "$@"
     check
-    bash "$(dirname "$0")/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
+    bash "$(dirname "$0")/../whole/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "$label: wallclock test: $(cat "$work/wallclock.log")"
     # Zones made for the test and broken ones, read as date reads them.
     local part
     for part in made bad; do
         check
-        bash "$(dirname "$0")/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
+        bash "$(dirname "$0")/../zones/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
             >"$work/zone.log" 2>&1 || fail "$label: zone test ($part): $(tail -n 25 "$work/zone.log")"
     done
 }
@@ -141,9 +141,9 @@ for row in "${targets[@]}"; do
 -rwxr-xr-x quorvel-condition
 -rw-r--r-- quorvel.1" ] || fail "$name: modes: $modes"
     tar -xzf "$dist/$name.tar.gz" -C "$work"
-    for file in README.md LICENSE CHANGELOG.md tools/quorvel-condition; do
+    for file in README.md LICENSE CHANGELOG.md src/quorvel-condition; do
         check
-        cmp -s "$work/$name/${file#tools/}" "$repo/$file" || fail "$name: ${file#tools/} is not the project's"
+        cmp -s "$work/$name/${file#src/}" "$repo/$file" || fail "$name: ${file#src/} is not the project's"
     done
     check
     grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
@@ -172,7 +172,7 @@ for row in "${debs[@]}"; do
     dpkg-deb -x "$dist/$deb" "$work/$arch"
     stripped_elf "$deb" "$work/$arch/usr/bin/quorvel"
     check
-    cmp -s "$work/$arch/usr/bin/quorvel-condition" "$repo/tools/quorvel-condition" ||
+    cmp -s "$work/$arch/usr/bin/quorvel-condition" "$repo/src/quorvel-condition" ||
         fail "$deb: /usr/bin/quorvel-condition is not the project's"
     if runner_for "$qemu" "$libraries"; then
         whole "$deb" "${runner[@]}" "$work/$arch/usr/bin/quorvel"

@@ -9,8 +9,8 @@
 set -u
 
 quorvel=$1
-page=$(cd "$(dirname "$0")/.." && pwd -P)/docs/time-zones.md
-. "$(dirname "$0")/lib.sh"
+page=$(cd "$(dirname "$0")/../.." && pwd -P)/docs/time-zones.md
+. "$(dirname "$0")/../lib.sh"
 
 need_faketime
 need "Debian packages: coreutils, libc-bin, tzdata" date zic

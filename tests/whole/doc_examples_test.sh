@@ -9,9 +9,9 @@
 set -u
 
 quorvel=$1
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-docs=("$repo/README.md" "$repo"/docs/*.md "$repo/docs/quorvel.1.in")
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+docs=("$repo/README.md" "$repo"/docs/*.md "$repo/docs/quorvel.1.in" "$repo/docs/quorvel-condition.1.in")
+. "$(dirname "$0")/../lib.sh"
 
 need_faketime
 

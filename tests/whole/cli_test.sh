@@ -5,7 +5,7 @@
 set -u
 
 quorvel=$1
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 need_faketime
 

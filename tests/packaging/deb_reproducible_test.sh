@@ -6,8 +6,8 @@
 # Usage: deb_reproducible_test.sh
 set -u
 
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian packages: cmake, dpkg-dev, binutils" tar cmake dpkg-buildflags dpkg-shlibdeps \
     dpkg-gencontrol dpkg-deb objdump strip

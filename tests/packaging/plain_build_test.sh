@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A packager's build on a machine without GoogleTest or faketime: the plain
 # `cmake -S . -B build && cmake --build build` configures and builds, says
-# once which tests it leaves out, and ctest runs the tests that are left.
-# GoogleTest is hidden from CMake, faketime from the PATH (every other
-# program stays on it).
+# once which tests it leaves out, and ctest runs the tests that are left;
+# the folders a packager gives (GNUInstallDirs' and the licence's) are the
+# ones `cmake --install` fills. GoogleTest is hidden from CMake, faketime
+# from the PATH (every other program stays on it).
 # Usage: plain_build_test.sh
 set -u
 
-repo=$(cd "$(dirname "$0")/.." && pwd -P)
-. "$(dirname "$0")/lib.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd -P)
+. "$(dirname "$0")/../lib.sh"
 
 need "Debian package: cmake" cmake ctest
 
@@ -27,7 +28,9 @@ plain() { PATH=$work/bin "$@"; }
 check
 plain command -v faketime >/dev/null && fail "faketime is still on the PATH"
 check
-if ! plain cmake -S "$repo" -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1; then
+if ! plain cmake -S "$repo" -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_INSTALL_DOCDIR=share/doc/packaged-quorvel -DCMAKE_INSTALL_MANDIR=share/packaged-man \
+    -DQUORVEL_INSTALL_LICENSEDIR=share/licenses/quorvel >"$work/configure.log" 2>&1; then
     cat "$work/configure.log"
     fail "configuring without GoogleTest and faketime"
     finish "plain build"
@@ -66,5 +69,24 @@ plain ctest --test-dir "$work/build" -L unit --no-tests=error >"$work/unit.log" 
 check
 plain ctest --test-dir "$work/build" -R '^labels$' --no-tests=error >"$work/labels.log" 2>&1 ||
     fail "the labels test in the plain build: $(cat "$work/labels.log")"
+
+# Installed where the packager said.
+check
+if DESTDIR=$work/root plain cmake --install "$work/build" --prefix /usr >"$work/install.log" 2>&1; then
+    files=$(cd "$work/root" && find . ! -type d | sort)
+    want="./usr/bin/quorvel
+./usr/bin/quorvel-condition
+./usr/share/doc/packaged-quorvel/CHANGELOG.md
+./usr/share/doc/packaged-quorvel/README.md
+./usr/share/licenses/quorvel/LICENSE
+./usr/share/packaged-man/man1/quorvel-condition.1
+./usr/share/packaged-man/man1/quorvel.1"
+    [ "$files" = "$want" ] || fail "cmake --install with the packager's folders installed:
+$files
+wanted:
+$want"
+else
+    fail "cmake --install: $(cat "$work/install.log")"
+fi
 
 finish "plain build"
