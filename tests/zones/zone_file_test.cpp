@@ -242,6 +242,20 @@ TEST(ZoneFileTest, LeapSecondsAsTheSystemShowsThem) {
         expect_wall(at(file.bytes(), r.instant), r.want, r.why);
 }
 
+TEST(ZoneFileTest, ALeapTableThatStartsPartWayThrough) {
+    // Version 4 may drop the early records, so the first correction need
+    // not be 1: here 27, then a second taken away. Only a correction above
+    // the one before it is an inserted second.
+    tzif file;
+    file.version = '4';
+    file.types = {{0, false, 0}};
+    file.leaps = {{1483228826, 27}, {1600000026, 26}};
+    file.footer = "";
+    expect_wall(at(file.bytes(), 1483228826), {2016, 12, 31, 23, 59, 60, 0}, "27 inserted");
+    expect_wall(at(file.bytes(), 1600000025), {2020, 9, 13, 12, 26, 38, 0}, "before");
+    expect_wall(at(file.bytes(), 1600000026), {2020, 9, 13, 12, 26, 40, 0}, "one taken away");
+}
+
 TEST(ZoneFileTest, InsertedSecondsAtOffsetsOfOddSeconds) {
     // The inserted second repeats the local second before it, one on, as
     // glibc shows it: the clock never runs backwards, whatever the offset.
