@@ -55,8 +55,8 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     set_tests_properties(packages PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
     # The Debian package, built by tools/build-deb.sh in a folder of this tree.
     add_test(NAME deb COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_test.sh")
-    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 LABELS package ENVIRONMENT
-                                        "QUORVEL_DEB_BUILD_DIR=${PROJECT_BINARY_DIR}/deb")
+    set_tests_properties(deb PROPERTIES SKIP_RETURN_CODE 77 LABELS package RESOURCE_LOCK deb_build
+                                        ENVIRONMENT "QUORVEL_DEB_BUILD_DIR=${PROJECT_BINARY_DIR}/deb")
     # Two builds of it from copies of the sources in different folders.
     add_test(NAME deb_reproducible COMMAND bash "${PROJECT_SOURCE_DIR}/tests/deb_reproducible_test.sh")
     set_tests_properties(deb_reproducible PROPERTIES SKIP_RETURN_CODE 77 LABELS package)
