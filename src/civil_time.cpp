@@ -9,11 +9,6 @@ constexpr int64_t seconds_per_day = 86400;
 constexpr int64_t days_per_era = 146097;
 constexpr int64_t epoch_shift = 719468;
 
-int64_t floor_div(int64_t value, int64_t divisor) {
-    const int64_t quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
 // Years counted from March, so that the leap day ends a year: then the day
 // of the year gives the month without a table.
 civil_date civil_from_days(int64_t days) {
@@ -32,6 +27,11 @@ civil_date civil_from_days(int64_t days) {
 }
 
 } // namespace
+
+int64_t floor_div(int64_t value, int64_t divisor) {
+    const int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
 
 bool is_leap_year(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);

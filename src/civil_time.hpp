@@ -13,6 +13,10 @@ constexpr int64_t max_seconds = int64_t{1} << 55;
 
 bool is_leap_year(int64_t year);
 
+// Division that rounds towards minus infinity, so that an instant before the
+// epoch falls on the day (or year) it lies in.
+int64_t floor_div(int64_t value, int64_t divisor);
+
 struct civil_date {
     int64_t year;
     int month; // 1-12

@@ -38,11 +38,13 @@ const char* join_path(const char* folder, const char* name) {
     return path_text;
 }
 
+// A file that fills the whole buffer may go on past it, and what lies
+// there is unknown: such a file is refused, as a damaged one is.
 bool from_file(const char* path, file_reader read, int64_t instant, tm& out, bool& in_range) {
     size_t size = 0;
     zone_data zone;
-    if (path == nullptr || !read(path, zone_bytes, max_zone_file, size) ||
-        !read_zone(zone_bytes, size, zone))
+    if (path == nullptr || !read(path, zone_bytes, max_zone_file, size) || size >= max_zone_file ||
+        read_zone(zone_bytes, size, zone) != zone_fault::none)
         return false;
     in_range = zone_local_time(zone, instant, out);
     return true;
@@ -50,13 +52,17 @@ bool from_file(const char* path, file_reader read, int64_t instant, tm& out, boo
 
 bool from_rule(const char* text, int64_t instant, tm& out) {
     posix_rule rule;
-    if (!parse_posix_rule(text, rule))
+    if (parse_posix_rule(text, length_of(text), rule) != rule_fault::none)
         rule = posix_rule{};
     const local_type type = rule_type_at(rule, instant);
     if (!civil::broken_down(instant + type.offset, out))
         return false;
     out.tm_isdst = type.is_daylight ? 1 : 0;
     return true;
+}
+
+const char* zone_folder(const char* tzdir) {
+    return tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
 }
 
 } // namespace
@@ -66,15 +72,17 @@ bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& o
     if (instant > civil::max_seconds || instant < -civil::max_seconds)
         return false;
     bool in_range = false;
-    if (tz == nullptr || tz[0] == '\0')
+    if (tz == nullptr)
         return from_file(system_zone, read, instant, out, in_range) ? in_range
                                                                     : from_rule("", instant, out);
-    if (tz[0] == ':')
+    // Set but empty is the zone named for UTC, which is UTC unless someone
+    // put another file there.
+    if (tz[0] == '\0')
+        tz = empty_tz_zone;
+    else if (tz[0] == ':')
         ++tz;
     // ":" alone names no zone and means UTC, as an invalid rule does.
-    const char* tzdir = settings.tzdir;
-    const char* folder = tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
-    const char* path = tz[0] == '/' ? tz : join_path(folder, tz);
+    const char* path = tz[0] == '/' ? tz : join_path(zone_folder(settings.tzdir), tz);
     if (tz[0] != '\0' && from_file(path, read, instant, out, in_range))
         return in_range;
     return from_rule(tz, instant, out);

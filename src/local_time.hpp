@@ -13,13 +13,15 @@ namespace quorvel::tz {
 using file_reader = bool (*)(const char* path, unsigned char* buffer, size_t capacity,
                              size_t& size);
 
-// The zone file that TZ unset or empty stands for, and the folder names
-// are looked up in when TZDIR is unset or empty.
+// The zone file that TZ unset stands for, the zone name that TZ set but
+// empty stands for, and the folder names are looked up in when TZDIR is
+// unset or empty.
 constexpr const char* system_zone = "/etc/localtime";
+constexpr const char* empty_tz_zone = "Universal";
 constexpr const char* system_zone_folder = "/usr/share/zoneinfo";
 
-// Room for any zone file in the database, many times over; the data of a
-// larger one must lie within its first max_zone_file bytes.
+// Room for any zone file in the database, many times over; a file of this
+// size or larger is refused.
 constexpr size_t max_zone_file = 65536;
 
 // The values of TZ and TZDIR, null when unset.
@@ -28,9 +30,10 @@ struct zone_settings {
     const char* tzdir;
 };
 
-// The zone TZ names: a zone file (TZ unset or empty: system_zone; an
-// absolute path; otherwise a name under TZDIR), else a rule string, else
-// UTC. A leading ':' is dropped. False only when `instant` is out of range.
+// The zone TZ names: a zone file (TZ unset: system_zone; empty:
+// empty_tz_zone under TZDIR; an absolute path; otherwise a name under
+// TZDIR), else a rule string, else UTC. A leading ':' is dropped. False only
+// when `instant` is out of range.
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out);
 
 } // namespace quorvel::tz

@@ -7,6 +7,8 @@ namespace quorvel::tz {
 namespace {
 
 constexpr int32_t hour = 3600;
+// The farthest a change may lie from midnight of its day: 167:59:59.
+constexpr int32_t most_change_time = 168 * hour - 1;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -16,15 +18,37 @@ bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The unread part of the text. Past its end it shows '\0', which no part of
+// a rule string takes, so a footer need not end in one.
+class cursor {
+  public:
+    cursor(const char* at, const char* end) : at_(at), end_(end) {}
+
+    char peek() const { return at_ < end_ ? *at_ : '\0'; }
+    bool at_end() const { return at_ == end_; }
+    bool rest_is(char c) const { return end_ - at_ == 1 && *at_ == c; }
+    void next() { ++at_; }
+    bool skip(char c) {
+        if (at_ == end_ || *at_ != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+  private:
+    const char* at_;
+    const char* end_;
+};
+
 // Digits as a number that stops growing past `most`, so that no string of
 // digits overflows; false without a digit.
-bool read_number(const char*& at, int most, int& value) {
-    if (!is_digit(*at))
+bool read_number(cursor& at, int most, int& value) {
+    if (!is_digit(at.peek()))
         return false;
     value = 0;
-    for (; is_digit(*at); ++at)
+    for (; is_digit(at.peek()); at.next())
         if (value <= most)
-            value = value * 10 + (*at - '0');
+            value = value * 10 + (at.peek() - '0');
     if (value > most)
         value = most + 1;
     return true;
@@ -32,90 +56,98 @@ bool read_number(const char*& at, int most, int& value) {
 
 // A name of three or more letters, or <...> holding three or more letters,
 // digits, '+' or '-'. Only its place matters here, never its text.
-bool skip_name(const char*& at) {
-    const char* begin = at;
-    if (*at != '<') {
-        while (is_letter(*at))
-            ++at;
-        return at - begin >= 3;
+bool skip_name(cursor& at) {
+    int length = 0;
+    if (!at.skip('<')) {
+        for (; is_letter(at.peek()); at.next())
+            ++length;
+        return length >= 3;
     }
-    ++at;
-    while (is_letter(*at) || is_digit(*at) || *at == '+' || *at == '-')
-        ++at;
-    if (*at != '>' || at - begin - 1 < 3)
-        return false;
-    ++at;
-    return true;
+    for (char c = at.peek(); is_letter(c) || is_digit(c) || c == '+' || c == '-'; c = at.peek()) {
+        at.next();
+        ++length;
+    }
+    return at.skip('>') && length >= 3;
 }
 
-// [+|-]hh[:[mm][:[ss]]] in seconds, minutes and seconds capped at 59 as the
-// system's C library caps them; the hours beyond `most_hours` are capped too
-// when `cap_hours`, and rejected otherwise.
-bool read_clock(const char*& at, int most_hours, bool cap_hours, int32_t& seconds) {
+struct clock_parts {
     int sign = 1;
-    if (*at == '+' || *at == '-')
-        sign = *at++ == '-' ? -1 : 1;
     int hours = 0;
-    if (!read_number(at, most_hours, hours))
-        return false;
-    if (hours > most_hours && !cap_hours)
-        return false;
     int minutes = 0;
-    int secs = 0;
-    if (*at == ':') {
-        ++at;
-        static_cast<void>(read_number(at, 59, minutes));
-        if (*at == ':') {
-            ++at;
-            static_cast<void>(read_number(at, 59, secs));
-        }
+    int seconds = 0;
+};
+
+// [+|-]hh[:[mm][:[ss]]]; each number stops growing past `most`.
+bool read_clock(cursor& at, int most, clock_parts& parts) {
+    if (at.skip('-'))
+        parts.sign = -1;
+    else
+        static_cast<void>(at.skip('+'));
+    if (!read_number(at, most, parts.hours))
+        return false;
+    if (at.skip(':')) {
+        static_cast<void>(read_number(at, most, parts.minutes));
+        if (at.skip(':'))
+            static_cast<void>(read_number(at, most, parts.seconds));
     }
-    hours = hours > most_hours ? most_hours : hours;
-    minutes = minutes > 59 ? 59 : minutes;
-    secs = secs > 59 ? 59 : secs;
-    seconds = sign * (hours * hour + minutes * 60 + secs);
     return true;
 }
 
-// A UTC offset as TZ writes it: hours west of Greenwich, up to 24.
-bool read_offset(const char*& at, int32_t& east) {
-    if (!(is_digit(*at) || *at == '+' || *at == '-'))
+int capped(int value, int most) {
+    return value > most ? most : value;
+}
+
+// A UTC offset as TZ writes it: hours west of Greenwich, each part capped
+// as the system's C library caps it (hours at 24, the rest at 59).
+bool read_offset(cursor& at, int32_t& east) {
+    const char c = at.peek();
+    clock_parts parts;
+    if (!(is_digit(c) || c == '+' || c == '-') || !read_clock(at, 99, parts))
         return false;
-    int32_t west = 0;
-    if (!read_clock(at, 24, true, west))
-        return false;
-    east = -west;
+    east = -parts.sign * (capped(parts.hours, 24) * hour + capped(parts.minutes, 59) * 60 +
+                          capped(parts.seconds, 59));
     return true;
 }
 
-bool read_in_range(const char*& at, int low, int high, int& value) {
+// The time of a change, at face value as the system's C library reads it
+// (1:99 is 02:39), but never beyond 167:59:59 either way.
+bool read_change_time(cursor& at, int32_t& seconds) {
+    clock_parts parts;
+    if (!read_clock(at, most_change_time, parts))
+        return false;
+    const int64_t total = int64_t{parts.hours} * hour + int64_t{parts.minutes} * 60 + parts.seconds;
+    if (parts.hours > 167 || total > most_change_time)
+        return false;
+    seconds = static_cast<int32_t>(parts.sign * total);
+    return true;
+}
+
+bool read_in_range(cursor& at, int low, int high, int& value) {
     return read_number(at, high, value) && value >= low && value <= high;
 }
 
-bool read_day(const char*& at, rule_day& day) {
-    if (*at == 'J') {
-        ++at;
+bool read_day(cursor& at, rule_day& day) {
+    if (at.skip('J')) {
         day.kind = rule_day::form::julian;
         return read_in_range(at, 1, 365, day.day);
     }
-    if (*at != 'M') {
+    if (!at.skip('M')) {
         day.kind = rule_day::form::zero_based;
         return read_in_range(at, 0, 365, day.day);
     }
-    ++at;
     day.kind = rule_day::form::month_week_day;
-    return read_in_range(at, 1, 12, day.month) && *at++ == '.' &&
-           read_in_range(at, 1, 5, day.week) && *at++ == '.' && read_in_range(at, 0, 6, day.day);
+    return read_in_range(at, 1, 12, day.month) && at.skip('.') &&
+           read_in_range(at, 1, 5, day.week) && at.skip('.') && read_in_range(at, 0, 6, day.day);
 }
 
-bool read_rule_day(const char*& at, rule_day& day) {
+// date[/time] for the start or the end.
+rule_fault read_rule_day(cursor& at, rule_day& day, rule_fault bad_day, rule_fault bad_time) {
     if (!read_day(at, day))
-        return false;
+        return bad_day;
     day.time = 2 * hour;
-    if (*at != '/')
-        return true;
-    ++at;
-    return read_clock(at, 167, false, day.time);
+    if (at.skip('/') && !read_change_time(at, day.time))
+        return bad_time;
+    return rule_fault::none;
 }
 
 // The rule a daylight-saving name without one gets: the United States' since
@@ -123,6 +155,31 @@ bool read_rule_day(const char*& at, rule_day& day) {
 void set_default_rules(posix_rule& rule) {
     rule.start = {rule_day::form::month_week_day, 0, 2, 3, 2 * hour};
     rule.end = {rule_day::form::month_week_day, 0, 1, 11, 2 * hour};
+}
+
+rule_fault read_daylight_part(cursor& at, posix_rule& rule) {
+    if (!skip_name(at))
+        return rule_fault::daylight_name;
+    rule.daylight_offset = rule.standard_offset + hour;
+    if (at.peek() != ',' && !at.at_end() && !read_offset(at, rule.daylight_offset))
+        return rule_fault::daylight_offset;
+    // A lone comma stands for no rules at all, as the system's C library
+    // reads it.
+    if (at.at_end() || at.rest_is(',')) {
+        set_default_rules(rule);
+        return rule_fault::none;
+    }
+    if (!at.skip(','))
+        return rule_fault::no_rules;
+    const rule_fault start =
+        read_rule_day(at, rule.start, rule_fault::start_day, rule_fault::start_time);
+    if (start != rule_fault::none)
+        return start;
+    if (!at.skip(','))
+        return rule_fault::end_day;
+    // Whatever follows a complete end rule is ignored, as the system's C
+    // library ignores it.
+    return read_rule_day(at, rule.end, rule_fault::end_day, rule_fault::end_time);
 }
 
 // Days from the epoch to the rule's day in `year`.
@@ -148,56 +205,61 @@ int64_t change_at(const rule_day& day, int64_t year, int32_t offset_before) {
     return day_in_year(day, year) * 86400 + day.time - offset_before;
 }
 
+struct change {
+    int64_t at;
+    bool to_daylight;
+};
+
+// The changes that `year`'s rules make, in time order; returns their count.
+// Daylight saving that lasts a year or more (or no time at all, which reads
+// the same way) is in force all year: then the year only starts it.
+int changes_in_year(const posix_rule& rule, int64_t year, change (&changes)[2]) {
+    const int64_t starts = change_at(rule.start, year, rule.standard_offset);
+    const int64_t ends = change_at(rule.end, year, rule.daylight_offset);
+    const int64_t year_length = (civil::is_leap_year(year) ? 366 : 365) * int64_t{86400};
+    if (ends < starts) {
+        changes[0] = {ends, false};
+        changes[1] = {starts, true};
+        return 2;
+    }
+    changes[0] = {starts, true};
+    if (starts == ends || ends - starts >= year_length)
+        return 1;
+    changes[1] = {ends, false};
+    return 2;
+}
+
 } // namespace
 
-bool parse_posix_rule(const char* text, posix_rule& rule) {
-    const char* at = text;
-    if (!skip_name(at) || !read_offset(at, rule.standard_offset))
-        return false;
-    rule.has_daylight = *at != '\0';
-    if (!rule.has_daylight)
-        return true;
+rule_fault parse_posix_rule(const char* text, size_t length, posix_rule& rule) {
+    cursor at(text, text + length);
     if (!skip_name(at))
-        return false;
-    rule.daylight_offset = rule.standard_offset + hour;
-    if (*at != ',' && *at != '\0' && !read_offset(at, rule.daylight_offset))
-        return false;
-    if (*at == '\0') {
-        set_default_rules(rule);
-        return true;
-    }
-    // Whatever follows a complete end rule is ignored, as the system's C
-    // library ignores it.
-    return *at++ == ',' && read_rule_day(at, rule.start) && *at++ == ',' &&
-           read_rule_day(at, rule.end);
+        return rule_fault::standard_name;
+    if (!read_offset(at, rule.standard_offset))
+        return rule_fault::standard_offset;
+    rule.has_daylight = !at.at_end();
+    return rule.has_daylight ? read_daylight_part(at, rule) : rule_fault::none;
 }
 
 local_type rule_type_at(const posix_rule& rule, int64_t utc) {
     const local_type standard{rule.standard_offset, false};
     if (!rule.has_daylight)
         return standard;
-    const local_type daylight{rule.daylight_offset, true};
-    // A change may fall into the neighbouring year (rule times reach a
-    // week either way), so the latest change not after `utc` is sought over
-    // three years; of two changes at one instant the later in the list wins,
-    // which keeps daylight saving that ends where the next year's begins
-    // ("J365/25" after "0/0") in force all year.
-    const int64_t year = civil::year_of_day((utc + rule.standard_offset) / 86400);
-    local_type current = standard;
-    int64_t latest = INT64_MIN;
-    for (int64_t y = year - 1; y <= year + 1; ++y) {
-        const int64_t starts = change_at(rule.start, y, rule.standard_offset);
-        const int64_t ends = change_at(rule.end, y, rule.daylight_offset);
-        if (starts <= utc && starts >= latest) {
-            latest = starts;
-            current = daylight;
-        }
-        if (ends <= utc && ends >= latest) {
-            latest = ends;
-            current = standard;
-        }
+    // A year's changes lie within about a week of it (change times reach
+    // 167:59:59 either way, and day 365 may be the next January 1), so two
+    // years back always holds one at or before `utc`, and the year after
+    // may hold one too. Of two changes at one instant the later in order
+    // wins.
+    const int64_t year = civil::year_of_day(civil::floor_div(utc + rule.standard_offset, 86400));
+    change latest{INT64_MIN, false};
+    for (int64_t y = year - 2; y <= year + 1; ++y) {
+        change changes[2];
+        const int count = changes_in_year(rule, y, changes);
+        for (int i = 0; i < count; ++i)
+            if (changes[i].at <= utc && changes[i].at >= latest.at)
+                latest = changes[i];
     }
-    return current;
+    return latest.to_daylight ? local_type{rule.daylight_offset, true} : standard;
 }
 
 } // namespace quorvel::tz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // TZ rule strings as POSIX describes them: "EST5EDT,M3.2.0,M11.1.0",
@@ -7,7 +8,7 @@
 namespace quorvel::tz {
 
 // The day of a year on which daylight saving starts or ends, and the local
-// time of day (seconds, -167 to 167 hours) at which it does.
+// time of day (seconds, within 167:59:59 either way) at which it does.
 struct rule_day {
     enum class form : unsigned char {
         julian,         // Jn: 1-365, February 29 never counted
@@ -29,9 +30,23 @@ struct posix_rule {
     rule_day end;
 };
 
-// Parses a whole rule string (without a leading ':'). False for anything
-// that is not one; `rule` then holds nothing of use.
-bool parse_posix_rule(const char* text, posix_rule& rule);
+// Why a text is not a rule string: the first part that failed.
+enum class rule_fault : unsigned char {
+    none,
+    standard_name,   // missing, or shorter than three characters
+    standard_offset, // missing or malformed
+    daylight_name,
+    daylight_offset,
+    no_rules,   // text after the daylight name that is no ",start,end"
+    start_day,  // the start's date is malformed or out of range
+    start_time, // its time is malformed or beyond 167:59:59
+    end_day,
+    end_time,
+};
+
+// Parses the `length` bytes at `text` (without a leading ':') as a whole
+// rule string; `rule` holds nothing of use unless the result is none.
+rule_fault parse_posix_rule(const char* text, size_t length, posix_rule& rule);
 
 struct local_type {
     int32_t offset = 0; // seconds east of UTC
@@ -39,7 +54,8 @@ struct local_type {
 };
 
 // The offset and daylight flag at `utc` (seconds since the epoch, within
-// civil::max_seconds).
+// civil::max_seconds): each year's two changes in time order, the latest at
+// or before `utc` in force, however many years back it lies.
 local_type rule_type_at(const posix_rule& rule, int64_t utc);
 
 } // namespace quorvel::tz

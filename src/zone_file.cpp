@@ -3,29 +3,40 @@
 #include "civil_time.hpp"
 #include "posix_tz.hpp"
 
+#include <string.h>
+
 namespace quorvel::tz {
 
 namespace {
 
 constexpr size_t header_size = 44;
 constexpr unsigned type_size = 6;
-// The longest footer a rule string needs in practice, and a bound on the
-// copy made of it.
-constexpr size_t max_footer = 255;
 
-// Big-endian, byte by byte, so that the host's byte order never matters.
-uint64_t big_endian(const unsigned char* at, unsigned width) {
-    uint64_t value = 0;
-    for (unsigned i = 0; i < width; ++i)
-        value = value << 8 | at[i];
-    return value;
+// Big-endian whatever the host's byte order. Every transition is read on
+// each run, so where the compiler offers it an instant is one load and a
+// byte swap rather than eight loads.
+uint32_t big_endian_32(const unsigned char* at) {
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+uint64_t big_endian_64(const unsigned char* at) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return __builtin_bswap64(raw);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    uint64_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return raw;
+#else
+    return uint64_t{big_endian_32(at)} << 32 | big_endian_32(at + 4);
+#endif
 }
 
 int64_t read_signed(const unsigned char* at, unsigned width) {
-    const uint64_t value = big_endian(at, width);
     if (width == 4)
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    return static_cast<int64_t>(value);
+        return static_cast<int32_t>(big_endian_32(at));
+    return static_cast<int64_t>(big_endian_64(at));
 }
 
 // A cursor over the file that refuses to move past its end.
@@ -55,22 +66,27 @@ struct header {
     uint32_t utc_flags, standard_flags, leaps, times, types, characters;
 };
 
-bool read_header(byte_reader& reader, header& head) {
+zone_fault read_header(byte_reader& reader, header& head) {
     const unsigned char* at = reader.take(header_size);
     if (at == nullptr || at[0] != 'T' || at[1] != 'Z' || at[2] != 'i' || at[3] != 'f')
-        return false;
+        return zone_fault::no_magic;
     head.version = at[4];
     const unsigned char* counts = at + 20;
-    head.utc_flags = static_cast<uint32_t>(big_endian(counts, 4));
-    head.standard_flags = static_cast<uint32_t>(big_endian(counts + 4, 4));
-    head.leaps = static_cast<uint32_t>(big_endian(counts + 8, 4));
-    head.times = static_cast<uint32_t>(big_endian(counts + 12, 4));
-    head.types = static_cast<uint32_t>(big_endian(counts + 16, 4));
-    head.characters = static_cast<uint32_t>(big_endian(counts + 20, 4));
+    head.utc_flags = big_endian_32(counts);
+    head.standard_flags = big_endian_32(counts + 4);
+    head.leaps = big_endian_32(counts + 8);
+    head.times = big_endian_32(counts + 12);
+    head.types = big_endian_32(counts + 16);
+    head.characters = big_endian_32(counts + 20);
+    if (head.types == 0)
+        return zone_fault::no_types;
+    if (head.characters == 0)
+        return zone_fault::no_characters;
     // The flag counts should be 0 or the type count; glibc takes any count
     // up to the type count, and so does `date`.
-    return head.types != 0 && head.characters != 0 && head.utc_flags <= head.types &&
-           head.standard_flags <= head.types;
+    if (head.utc_flags > head.types || head.standard_flags > head.types)
+        return zone_fault::flag_counts;
+    return zone_fault::none;
 }
 
 // Bytes of the data block that follows a header; 64-bit arithmetic, so that
@@ -80,24 +96,53 @@ uint64_t data_size(const header& head, unsigned width) {
            uint64_t{head.leaps} * (width + 4) + head.standard_flags + head.utc_flags;
 }
 
-// Every index is checked, not only the one a lookup uses: glibc refuses the
-// whole file for one bad index anywhere, and `date` must agree with us.
-bool types_valid(const zone_data& zone, uint32_t characters) {
+// Every type and transition is checked, not only those a lookup uses:
+// glibc refuses the whole file for one bad index anywhere, and `date` must
+// agree with us.
+zone_fault types_valid(const zone_data& zone, uint32_t characters) {
     for (uint32_t i = 0; i < zone.type_count; ++i) {
         const unsigned char* type = zone.types + size_t{i} * type_size;
-        if (type[4] > 1 || type[5] >= characters)
-            return false;
+        if (type[4] > 1)
+            return zone_fault::bad_daylight_flag;
+        if (type[5] >= characters)
+            return zone_fault::bad_designation;
     }
-    for (uint32_t i = 0; i < zone.time_count; ++i)
-        if (zone.indices[i] >= zone.type_count)
-            return false;
-    return true;
+    return zone_fault::none;
 }
 
-bool read_data(byte_reader& reader, const header& head, unsigned width, zone_data& zone) {
+// Every transition is checked on every run, so the loops have no early
+// exit, which lets the compiler keep them to a few instructions a
+// transition (the first to a handful for many). Unsorted transitions would
+// send the binary search astray.
+template <unsigned width> zone_fault transitions_valid(const zone_data& zone) {
+    unsigned char highest_index = 0;
+    for (uint32_t i = 0; i < zone.time_count; ++i)
+        highest_index = zone.indices[i] > highest_index ? zone.indices[i] : highest_index;
+    if (zone.time_count > 0 && highest_index >= zone.type_count)
+        return zone_fault::bad_type_index;
+    bool unsorted = false;
+    int64_t previous = zone.time_count > 0 ? read_signed(zone.times, width) : 0;
+    for (uint32_t i = 1; i < zone.time_count; ++i) {
+        const int64_t time = read_signed(zone.times + size_t{i} * width, width);
+        unsorted |= time <= previous;
+        previous = time;
+    }
+    return unsorted ? zone_fault::unsorted : zone_fault::none;
+}
+
+// Before the first transition, and without any, glibc shows the first type
+// that is standard time (a file may begin with a daylight type), else type 0.
+uint32_t first_standard_type(const zone_data& zone) {
+    for (uint32_t i = 0; i < zone.type_count; ++i)
+        if (zone.types[size_t{i} * type_size + 4] == 0)
+            return i;
+    return 0;
+}
+
+zone_fault read_data(byte_reader& reader, const header& head, unsigned width, zone_data& zone) {
     const unsigned char* data = reader.take(data_size(head, width));
     if (data == nullptr)
-        return false;
+        return zone_fault::truncated;
     zone.width = width;
     zone.time_count = head.times;
     zone.type_count = head.types;
@@ -106,31 +151,37 @@ bool read_data(byte_reader& reader, const header& head, unsigned width, zone_dat
     zone.indices = zone.times + size_t{head.times} * width;
     zone.types = zone.indices + head.times;
     zone.leaps = zone.types + size_t{head.types} * type_size + head.characters;
-    return types_valid(zone, head.characters);
+    zone.first_standard = first_standard_type(zone);
+    const zone_fault types = types_valid(zone, head.characters);
+    if (types != zone_fault::none)
+        return types;
+    return width == 4 ? transitions_valid<4>(zone) : transitions_valid<8>(zone);
 }
 
-// "\nTZ string\n" right after the 64-bit data; an absent or damaged footer
-// leaves the last transition's type in force.
-void read_footer(const byte_reader& reader, zone_data& zone) {
+// "\nTZ string\n" right after the 64-bit data, and nothing after it. An
+// empty string leaves the last transition's type in force, as the format
+// allows; a missing or damaged footer makes the file damaged.
+zone_fault read_footer(const byte_reader& reader, zone_data& zone) {
     const auto* text = reinterpret_cast<const char*>(reader.position());
     const size_t size = reader.left();
-    if (size < 2 || text[0] != '\n')
-        return;
-    for (size_t i = 1; i < size && i <= max_footer + 1; ++i) {
-        if (text[i] == '\n') {
-            zone.footer = text + 1;
-            zone.footer_size = i - 1;
-            return;
-        }
-    }
+    if (size == 0 || text[0] != '\n')
+        return zone_fault::no_footer;
+    size_t end = 1;
+    while (end < size && text[end] != '\n')
+        ++end;
+    if (end == size)
+        return zone_fault::unterminated_footer;
+    if (end + 1 != size)
+        return zone_fault::trailing_bytes;
+    zone.has_rule = end > 1;
+    if (zone.has_rule && parse_posix_rule(text + 1, end - 1, zone.rule) != rule_fault::none)
+        return zone_fault::bad_footer;
+    return zone_fault::none;
 }
 
 // The index of the last transition at or before `instant`; -1 before the
-// first. The first transition is looked at on its own, as glibc does, so
-// that a file whose transitions are out of order reads as it does there.
+// first.
 int64_t last_transition(const zone_data& zone, int64_t instant) {
-    if (zone.time_count == 0 || instant < read_signed(zone.times, zone.width))
-        return -1;
     int64_t low = 0;
     int64_t high = zone.time_count;
     while (low < high) {
@@ -145,21 +196,7 @@ int64_t last_transition(const zone_data& zone, int64_t instant) {
 
 local_type type_at(const zone_data& zone, uint32_t index) {
     const unsigned char* type = zone.types + size_t{index} * type_size;
-    return {static_cast<int32_t>(static_cast<uint32_t>(big_endian(type, 4))), type[4] != 0};
-}
-
-bool footer_type(const zone_data& zone, int64_t utc, local_type& type) {
-    if (zone.footer == nullptr || zone.footer_size == 0)
-        return false;
-    char text[max_footer + 1];
-    for (size_t i = 0; i < zone.footer_size; ++i)
-        text[i] = zone.footer[i];
-    text[zone.footer_size] = '\0';
-    posix_rule rule;
-    if (!parse_posix_rule(text, rule))
-        return false;
-    type = rule_type_at(rule, utc);
-    return true;
+    return {static_cast<int32_t>(big_endian_32(type)), type[4] != 0};
 }
 
 // The leap-second correction in force at `instant`, and whether `instant` is
@@ -187,20 +224,24 @@ leap_state leap_at(const zone_data& zone, int64_t instant) {
 
 } // namespace
 
-bool read_zone(const unsigned char* bytes, size_t size, zone_data& zone) {
+zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone) {
     byte_reader reader(bytes, size);
     header head{};
-    if (!read_header(reader, head))
-        return false;
-    if (head.version == 0)
-        return read_data(reader, head, 4, zone);
+    zone_fault fault = read_header(reader, head);
+    if (fault != zone_fault::none)
+        return fault;
+    if (head.version == 0) {
+        fault = read_data(reader, head, 4, zone);
+        return fault != zone_fault::none || reader.left() == 0 ? fault : zone_fault::trailing_bytes;
+    }
     // Version 2 and later repeat the data with 64-bit instants after the
     // 32-bit block, which is skipped.
-    if (reader.take(data_size(head, 4)) == nullptr || !read_header(reader, head) ||
-        !read_data(reader, head, 8, zone))
-        return false;
-    read_footer(reader, zone);
-    return true;
+    if (reader.take(data_size(head, 4)) == nullptr)
+        return zone_fault::truncated;
+    fault = read_header(reader, head);
+    if (fault == zone_fault::none)
+        fault = read_data(reader, head, 8, zone);
+    return fault != zone_fault::none ? fault : read_footer(reader, zone);
 }
 
 bool zone_local_time(const zone_data& zone, int64_t instant, tm& out) {
@@ -208,18 +249,20 @@ bool zone_local_time(const zone_data& zone, int64_t instant, tm& out) {
         return false;
     const int64_t last = last_transition(zone, instant);
     const leap_state leap = leap_at(zone, instant);
-    local_type type = type_at(zone, 0);
-    // A zone without transitions keeps its first type, footer or not, as
-    // glibc has it.
-    const bool after_all = zone.time_count > 0 && last + 1 == int64_t{zone.time_count};
-    if (!(after_all && footer_type(zone, instant - leap.correction, type)) && last >= 0)
+    // The footer's changes fall on the clock without leap seconds.
+    const int64_t corrected = instant - leap.correction;
+    local_type type = type_at(zone, zone.first_standard);
+    if (last + 1 == int64_t{zone.time_count} && last >= 0 && zone.has_rule)
+        type = rule_type_at(zone.rule, corrected);
+    else if (last >= 0)
         type = type_at(zone, zone.indices[last]);
-    const int64_t local = instant - leap.correction - (leap.inserted ? 1 : 0) + type.offset;
-    if (!civil::broken_down(local, out))
+    if (!civil::broken_down(corrected + type.offset, out))
         return false;
     out.tm_isdst = type.is_daylight ? 1 : 0;
+    // The inserted second repeats the local second before it, one on; at a
+    // whole minute that is second 60.
     if (leap.inserted)
-        out.tm_sec = 60;
+        ++out.tm_sec;
     return true;
 }
 

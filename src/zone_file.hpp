@@ -1,5 +1,7 @@
 #pragma once
 
+#include "posix_tz.hpp"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <time.h>
@@ -9,7 +11,7 @@ namespace quorvel::tz {
 
 // The parts of a zone file that a lookup needs, each checked to lie inside
 // the file: the 64-bit data of a version 2+ file, or the 32-bit data of a
-// version 1 file.
+// version 1 file, and the footer's rule.
 struct zone_data {
     const unsigned char* times = nullptr;   // transition instants, ascending
     const unsigned char* indices = nullptr; // the local time type of each
@@ -18,19 +20,39 @@ struct zone_data {
     uint32_t time_count = 0;
     uint32_t type_count = 0;
     uint32_t leap_count = 0;
-    unsigned width = 8;           // bytes per instant: 4 in version 1 data
-    const char* footer = nullptr; // the TZ string after the data, if any
-    size_t footer_size = 0;
+    uint32_t first_standard = 0; // the type before the first transition
+    unsigned width = 8;          // bytes per instant: 4 in version 1 data
+    bool has_rule = false;       // false for an empty footer or none
+    posix_rule rule;             // the footer's, for instants after the table
 };
 
-// Checks the header's counts against the file's length and finds the data;
-// false for a file that is damaged in any way it can tell.
-bool read_zone(const unsigned char* bytes, size_t size, zone_data& zone);
+// Why a file is refused: the first check that failed.
+enum class zone_fault : unsigned char {
+    none,
+    no_magic,            // it does not begin "TZif"
+    no_types,            // a type count of 0
+    no_characters,       // a designation character count of 0
+    flag_counts,         // more standard or UT flags than types
+    truncated,           // the counts need more bytes than the file has
+    bad_daylight_flag,   // a type's flag neither 0 nor 1
+    bad_designation,     // a type's name index at or past the character count
+    bad_type_index,      // a transition's type at or past the type count
+    unsorted,            // transitions not strictly ascending
+    no_footer,           // version 2+ data not followed by "\n"
+    unterminated_footer, // a footer without its closing "\n"
+    bad_footer,          // a footer that is no rule string
+    trailing_bytes,      // bytes after the footer (version 1: after the data)
+};
+
+// Checks the header's counts against the file's length, finds the data and
+// reads the footer; `zone` is of use only when the result is none.
+zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone);
 
 // The local wall-clock time at `instant` (seconds since the epoch, counting
 // the leap seconds of a zone that has them, as the system clock is taken to
-// do for such a zone). An inserted leap second shows as second 60. False
-// when the instant is out of range or the footer is needed and damaged.
+// do for such a zone). An inserted leap second shows one second past the
+// local time of the second before it (second 60 at whole minutes). False
+// when the instant is out of range.
 bool zone_local_time(const zone_data& zone, int64_t instant, tm& out);
 
 } // namespace quorvel::tz

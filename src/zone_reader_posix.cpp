@@ -32,9 +32,8 @@ bool read_file_start(const char* path, unsigned char* buffer, size_t capacity, s
     const int file = open(path, O_RDONLY);
     if (file < 0)
         return false;
-    // What lies past the buffer is never needed: the header says where the
-    // data ends, and bytes after the footer are ignored, as glibc ignores
-    // them.
+    // What lies past the buffer is never read: a file that fills it is
+    // refused by the caller.
     const ssize_t got = read_up_to(file, buffer, capacity);
     static_cast<void>(close(file));
     size = got >= 0 ? static_cast<size_t>(got) : 0;

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Every window that README.md and the manual page show as an example is run
-# at moments inside and outside it, as the text describes it, so that a
-# wrong description cannot stay. A window found in the documents without a
-# row in the table below fails the test, and so does a row that no document
-# shows any more.
+# Every window that README.md, docs/*.md and the manual page show as an
+# example is run at moments inside and outside it, as the text describes
+# it, so that a wrong description cannot stay. A window found in the
+# documents without a row in the table below fails the test, and so does a
+# row that no document shows any more. Then the README's shell recipe and
+# the zone check of docs/time-zones.md run as written.
 # Usage: doc_examples_test.sh path/to/quorvel
 set -u
 
 quorvel=$1
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
-docs=("$repo/README.md" "$repo/docs/quorvel.1.in")
+docs=("$repo/README.md" "$repo"/docs/*.md "$repo/docs/quorvel.1.in")
 . "$(dirname "$0")/lib.sh"
 
 need_faketime
@@ -36,7 +37,7 @@ MD:2/29 08:00 17:00           | 2028-02-29T08:00=1 2028-02-29T16:59=1 2028-02-29
 # The windows the documents show. A window is a run of bounds and
 # qualifiers after a quorvel command (quorvel, quorvel.exe,
 # quorvel-condition, with or without a path), or, on its own, a whole code
-# span of README.md or the first argument of a font macro of the manual
+# span of a Markdown page or the first argument of a font macro of the manual
 # page. Roff escapes for spaces and dashes are undone first.
 token='([Dd][Oo][Ww]:[0-9]+|[Mm][Dd]:[0-9]+/[0-9]+|[Dd]:[0-9]+|[0-9]{1,2}:[0-9]{2})'
 window="$token( +$token)+"
@@ -94,4 +95,95 @@ while IFS='|' read -r args moments; do
     done
 done <<<"$table"
 
-finish "$(wc -l <"$work/documented") documented windows"
+# block FILE HEADING: the first ```sh block under the heading (the whole
+# heading line), as a reader copies it.
+block() {
+    awk -v heading="$2" '$0 == heading { section = 1; next }
+        section && /^```sh$/ { code = 1; next }
+        code && /^```$/ { exit }
+        code' "$1"
+}
+
+# The shell recipe, under `sh -e` and plain `sh`, with quorvel found on the
+# PATH and its clock faked, and a job that leaves a mark: inside, the job
+# runs; outside, nothing; bad arguments, the usage block on stderr and
+# status 1, and no job.
+# shellcheck disable=SC2016 # the heading's backquotes, the recipe's $
+recipe=$(block "$repo/README.md" '### sh, and scripts under `set -e`')
+check
+# shellcheck disable=SC2016
+grep -q '^report=$(quorvel 22:00 06:00) || status=$?$' <<<"$recipe" ||
+    fail "README.md: the sh recipe is not the one this test knows: $recipe"
+mkdir "$work/bin"
+faked_executable "$work/bin/quorvel" "$quorvel"
+{
+    echo '#!/bin/sh'
+    # shellcheck disable=SC2016 # expanded by the job
+    echo 'echo ran >>"$MARKS"'
+} >"$work/bin/nightly-job"
+chmod +x "$work/bin/nightly-job"
+usage=$("$quorvel" 2>/dev/null)
+night=1797290100 # Monday 14 December 2026, 23:15 UTC
+noon=1797249600  # the same day at 12:00
+for row in "$night 22:00 06:00 0 ran" "$noon 22:00 06:00 0 -" "$noon 22:00 25:00 1 -"; do
+    read -r epoch start end want_status want_mark <<<"$row"
+    script=${recipe//22:00 06:00/$start $end}
+    for shell_options in -e +e; do
+        check
+        rm -f "$work/marks"
+        out=$(PATH="$work/bin:$PATH" MARKS="$work/marks" TZ=UTC \
+            fake_clock_around "$epoch" sh "$shell_options" -c "$script" 2>"$work/err")
+        status=$?
+        mark=$(cat "$work/marks" 2>/dev/null || echo -)
+        what="the sh recipe (sh $shell_options) for $start $end at @$epoch"
+        [ "$status" = "$want_status" ] || fail "$what: status $status, wanted $want_status"
+        [ "$mark" = "$want_mark" ] || fail "$what: the job left '$mark', wanted '$want_mark'"
+        [ -z "$out" ] || fail "$what: wrote to stdout: $out"
+        if [ "$want_status" = 1 ]; then
+            [ "$(cat "$work/err")" = "$usage" ] || fail "$what: stderr is not the usage block: $(cat "$work/err")"
+        else
+            [ -s "$work/err" ] && fail "$what: wrote to stderr: $(cat "$work/err")"
+        fi
+    done
+done
+
+# The zone check, against a zone database of its own in TZDIR: a zone two
+# hours east of UTC, a folder, a file that is no zone and a name that does
+# not exist. Only the zone may reach quorvel, whose report then shows the
+# zone's time.
+zone_check=$(block "$repo/docs/time-zones.md" '## Checking a zone name')
+check
+[ "$(grep -c '^zone=' <<<"$zone_check")" = 1 ] ||
+    fail "docs/time-zones.md: wanted one zone= line in the zone check: $zone_check"
+line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).' "$@"; }
+mkdir -p "$work/zoneinfo/Test"
+# A version 1 zone file: the magic, the version (0) and 15 bytes unused;
+# no UT/local or standard/wall indicators, leap seconds or changes; one time
+# type, UTC+2 (7200 seconds), not daylight saving, named XX.
+{
+    printf 'TZif'
+    printf '\0%.0s' {1..16}
+    printf '\0\0\0\0%.0s' {1..4}
+    printf '\0\0\0\1\0\0\0\3'
+    printf '\0\0\x1c\x20\0\0XX\0'
+} >"$work/zoneinfo/Test/Plus2"
+printf 'DE\t+5230+01322\tEurope/Berlin\n' >"$work/zoneinfo/zone.tab"
+for row in "Test/Plus2 1" "Test 0" "zone.tab 0" "Test/Missing 0"; do
+    read -r zone is_zone <<<"$row"
+    check
+    # shellcheck disable=SC2001 # the whole line, whatever its value
+    script=$(sed "s|^zone=.*|zone=$zone|" <<<"$zone_check")
+    out=$(PATH="$work/bin:$PATH" TZDIR="$work/zoneinfo" TZ=UTC \
+        fake_clock_around "$noon" sh -c "$script" 2>"$work/err")
+    status=$?
+    if [ "$is_zone" = 1 ]; then
+        want_out=$(line 14:00 '' 08:00 17:00) want_err=''
+    else
+        want_out='' want_err="no such zone: $zone"
+    fi
+    if [ "$status" != 1 ] || [ "$out" != "$want_out" ] || [ "$(cat "$work/err")" != "$want_err" ]; then
+        fail "the zone check with $zone: status $status, stdout: $out, stderr: $(cat "$work/err")"
+    fi
+done
+
+finish "$(wc -l <"$work/documented") documented windows, the sh recipe and the zone check"

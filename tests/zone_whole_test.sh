@@ -638,8 +638,14 @@ damaged_header_cases() {
     local count value
     for count in timecnt typecnt charcnt leapcnt isstdcnt isutcnt; do
         for value in 0 1 255 256 1000 65535 2147483647 4294967295; do
-            f=$(broken "$count-$value") && put32 "$f" $((v2 + ${!count})) "$value" &&
+            f=$(broken "$count-$value") && put32 "$f" $((v2 + ${!count})) "$value" || continue
+            # Fewer flags than the data holds leave flag bytes where the
+            # footer's newline should be: damaged, so UTC. glibc reads on.
+            if [[ $count == is*cnt ]] && ((value < 2)); then
+                as_utc "TZ=$f"
+            else
                 as_date "TZ=$f"
+            fi
         done
     done
     # Counts of the 32-bit header far too large, the 64-bit data intact.
@@ -676,7 +682,13 @@ truncated_cases() {
         for length in 0 1 4 5 20 43 44 45 $((v2 - 1)) "$v2" $((v2 + 44)) $((v2 + 45)) \
             $(((v2 + size) / 2)) $((size - 12)) $((size - 2)) $((size - 1)); do
             head -c "$length" "$f" >"$work/bad/$form-$length"
-            as_date "TZ=$work/bad/$form-$length"
+            # A footer without its closing newline is damaged: UTC, where
+            # glibc reads the rule that is left.
+            if ((length >= size - 2)); then
+                as_utc "TZ=$work/bad/$form-$length"
+            else
+                as_date "TZ=$work/bad/$form-$length"
+            fi
         done
     done
 }
@@ -694,11 +706,13 @@ oversized_cases() {
     zic -b fat -d "$work/bad" "$work/bad/big.source" || fail "zic: Test/Big"
     as_date "TZ=$work/bad/Test/Big"
     local zone=$zoneinfo/Asia/Tokyo
+    # Bytes after the footer make a file damaged, and one that fills the
+    # reader's buffer cannot be known whole: UTC both, where glibc reads on.
     { cat "$zone" && head -c 1048576 /dev/zero; } >"$work/bad/padded"
-    as_date "TZ=$work/bad/padded"
+    as_utc "TZ=$work/bad/padded"
     local i
     for ((i = 0; i < 300; i++)); do cat "$zone"; done >"$work/bad/repeated"
-    as_date "TZ=$work/bad/repeated"
+    as_utc "TZ=$work/bad/repeated"
     head -c 1048576 /dev/zero >"$work/bad/zeros"
     as_date "TZ=$work/bad/zeros"
 }

@@ -43,7 +43,7 @@ void check_fields(const std::tm& t, std::int64_t instant) {
 
 void fuzz_zone(const std::uint8_t* data, std::size_t size) {
     quorvel::tz::zone_data zone;
-    if (!quorvel::tz::read_zone(data, size, zone))
+    if (quorvel::tz::read_zone(data, size, zone) != quorvel::tz::zone_fault::none)
         return;
     for (const std::int64_t instant : instants) {
         std::tm out{};
@@ -55,7 +55,8 @@ void fuzz_zone(const std::uint8_t* data, std::size_t size) {
 void fuzz_rule(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     quorvel::tz::posix_rule rule;
-    if (!quorvel::tz::parse_posix_rule(text.c_str(), rule))
+    if (quorvel::tz::parse_posix_rule(text.data(), text.size(), rule) !=
+        quorvel::tz::rule_fault::none)
         return;
     // Offsets are capped at 24:59:59 either way; a daylight offset left out
     // is an hour ahead of standard time, and may reach 25:59:59.

@@ -52,6 +52,8 @@ class LocalTimeTest : public ::testing::Test {
     void SetUp() override {
         files = {
             {"/etc/localtime", fixed_zone(9 * 3600)},
+            {"/usr/share/zoneinfo/Universal", fixed_zone(4 * 3600)},
+            {"/other/Universal", fixed_zone(5 * 3600)},
             {"/usr/share/zoneinfo/Asia/Tokyo", fixed_zone(9 * 3600)},
             {"/usr/share/zoneinfo/EST5EDT", fixed_zone(1 * 3600)},
             {"/usr/share/zoneinfo/./Asia/Tokyo", fixed_zone(9 * 3600)},
@@ -65,9 +67,14 @@ class LocalTimeTest : public ::testing::Test {
 
 TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
     const row rows[] = {
-        // Unset or empty: the system's zone; ":" alone is UTC.
+        // Unset: the system's zone. Set but empty: the zone named for UTC,
+        // under TZDIR as any name is. ":" alone is UTC.
         {nullptr, nullptr, 21, "/etc/localtime", "unset"},
-        {"", nullptr, 21, "/etc/localtime", "empty"},
+        {nullptr, "/other", 21, "/etc/localtime", "unset, TZDIR set"},
+        {"", nullptr, 16, "/usr/share/zoneinfo/Universal", "empty"},
+        {"", "", 16, "/usr/share/zoneinfo/Universal", "empty, TZDIR empty"},
+        {"", "/other", 17, "/other/Universal", "empty, TZDIR set"},
+        {"", "/nowhere", 12, "/nowhere/Universal", "empty, no such zone: UTC"},
         {":", nullptr, 12, "", "a colon alone"},
         // A name is a file under TZDIR, or the system's folder; a file
         // wins over the same text read as a rule.
@@ -104,20 +111,41 @@ TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
     ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "a damaged system zone";
     files.erase("/etc/localtime");
-    ASSERT_TRUE(local_time(noon, {"", nullptr}, fake_read, out));
+    ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_hour, 12) << "no system zone";
-    // A file whose data runs past the buffer cannot be read whole.
-    quorvel::testing::tzif big;
-    big.types = {{3600, false, 0}};
-    big.names = std::string(quorvel::tz::max_zone_file, 'x');
-    files["/usr/share/zoneinfo/Big"] = big.bytes();
-    ASSERT_TRUE(local_time(noon, {"Big", nullptr}, fake_read, out));
-    EXPECT_EQ(out.tm_hour, 12) << "data past the buffer";
-    // Bytes after the data do not matter, however many.
-    files["/usr/share/zoneinfo/Padded"] =
-        fixed_zone(3600) + std::string(quorvel::tz::max_zone_file, '\0');
-    ASSERT_TRUE(local_time(noon, {"Padded", nullptr}, fake_read, out));
-    EXPECT_EQ(out.tm_hour, 13) << "padded";
+    files["/usr/share/zoneinfo/Universal"] = "not a zone file";
+    ASSERT_TRUE(local_time(noon, {"", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "a damaged zone for the empty TZ";
+}
+
+TEST_F(LocalTimeTest, AFileThatFillsTheBufferIsRefused) {
+    // What lies past the buffer is unknown, so a file that fills it is
+    // refused even when its data and footer end right there.
+    const std::string zone = fixed_zone(3600);
+    const std::size_t pad = quorvel::tz::max_zone_file - zone.size();
+    // Names are never shown, so a long designation block pads the data.
+    const auto padded = [](std::size_t extra) {
+        quorvel::testing::tzif file;
+        file.types = {{3600, false, 0}};
+        file.names = std::string(4 + extra, 'x');
+        file.footer = "";
+        return file.bytes();
+    };
+    // Each of the two blocks carries the names: half the padding each.
+    const std::string just_fits = padded((pad - 2) / 2);
+    const std::string fills = padded(pad / 2);
+    ASSERT_EQ(fills.size(), quorvel::tz::max_zone_file);
+    ASSERT_EQ(just_fits.size(), quorvel::tz::max_zone_file - 2);
+    files["/usr/share/zoneinfo/Fits"] = just_fits;
+    files["/usr/share/zoneinfo/Fills"] = fills;
+    files["/usr/share/zoneinfo/Longer"] = zone + std::string(quorvel::tz::max_zone_file, '\0');
+    std::tm out{};
+    ASSERT_TRUE(local_time(noon, {"Fits", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 13) << "just under the buffer";
+    ASSERT_TRUE(local_time(noon, {"Fills", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "ends at the buffer's end";
+    ASSERT_TRUE(local_time(noon, {"Longer", nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "goes on past it";
 }
 
 TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {
@@ -151,9 +179,18 @@ TEST_F(LocalTimeTest, WholeTmOfARuleAndOutOfRangeInstants) {
     EXPECT_EQ(out.tm_isdst, 1);
     ASSERT_TRUE(local_time(noon, {"ab3", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_isdst, 0) << "UTC";
+    const std::int64_t widest = std::int64_t{1} << 55;
     for (const char* tz : {static_cast<const char*>(nullptr), "XXX5", "/tmp/zone", "ab3"}) {
-        EXPECT_FALSE(local_time(INT64_MAX, {tz, nullptr}, fake_read, out));
-        EXPECT_FALSE(local_time(INT64_MIN, {tz, nullptr}, fake_read, out));
+        for (const std::int64_t instant : {INT64_MAX, INT64_MIN, widest + 1, -widest - 1})
+            EXPECT_FALSE(local_time(instant, {tz, nullptr}, fake_read, out)) << instant;
+    }
+    // The widest instants themselves convert, in a zone file as in a rule.
+    for (const char* tz : {"UTC0", "/utc"}) {
+        files["/utc"] = fixed_zone(0);
+        for (const std::int64_t instant : {widest, -widest}) {
+            ASSERT_TRUE(local_time(instant, {tz, nullptr}, fake_read, out)) << tz << instant;
+            EXPECT_EQ(out.tm_sec, instant > 0 ? 8 : 52) << tz;
+        }
     }
 }
 

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
-using quorvel::tz::parse_posix_rule;
 using quorvel::tz::posix_rule;
+using quorvel::tz::rule_fault;
 using quorvel::tz::rule_type_at;
 
 constexpr std::int32_t h = 3600;
+
+rule_fault parse(const std::string& text, posix_rule& rule) {
+    return quorvel::tz::parse_posix_rule(text.data(), text.size(), rule);
+}
 
 TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
     struct row {
@@ -49,10 +55,13 @@ TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
         // What follows a complete end rule is ignored, as glibc ignores it.
         {"XXX5YYY,M3.2.0,M11.1.0 ", -5 * h, true, -4 * h},
         {"XXX5YYY,M3.2.0,M11.1.0,extra", -5 * h, true, -4 * h},
+        // A lone comma is no rules at all, as glibc reads it on purpose.
+        {"XXX5YYY,", -5 * h, true, -4 * h},
+        {"XXX5YYY3,", -5 * h, true, -3 * h},
     };
     for (const row& r : rows) {
         posix_rule rule;
-        ASSERT_TRUE(parse_posix_rule(r.text, rule)) << r.text;
+        ASSERT_EQ(parse(r.text, rule), rule_fault::none) << r.text;
         EXPECT_EQ(rule.standard_offset, r.standard) << r.text;
         EXPECT_EQ(rule.has_daylight, r.has_daylight) << r.text;
         if (r.has_daylight) {
@@ -61,55 +70,100 @@ TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
     }
 }
 
-TEST(PosixTzTest, InvalidForms) {
-    const char* const rows[] = {
+TEST(PosixTzTest, InvalidFormsAndWhy) {
+    const struct {
+        const char* text;
+        rule_fault why;
+    } rows[] = {
         // Names: three letters at least, or <...> of three allowed bytes.
-        "",
-        "ab3",
-        "a3",
-        "<AB>-5",
-        "<A_B>5",
-        "<ABC-5",
-        "X1X5",
-        "\303\204\303\204\303\2045", // "ÄÄÄ5"
+        {"", rule_fault::standard_name},
+        {"ab3", rule_fault::standard_name},
+        {"a3", rule_fault::standard_name},
+        {"<AB>-5", rule_fault::standard_name},
+        {"<A_B>5", rule_fault::standard_name},
+        {"<ABC-5", rule_fault::standard_name},
+        {"\303\204\303\204\303\2045", rule_fault::standard_name}, // "ÄÄÄ5"
+        {"XXX5YT4", rule_fault::daylight_name},
+        {"XXX5<YY>4", rule_fault::daylight_name},
         // A name without an offset, or a sign without digits.
-        "XXX",
-        "America",
-        "Foo/Bar",
-        "XXX+",
-        "XXX-:30",
+        {"X1X5", rule_fault::standard_name},
+        {"XXX", rule_fault::standard_offset},
+        {"America", rule_fault::standard_offset},
+        {"Foo/Bar", rule_fault::standard_offset},
+        {"XXX+", rule_fault::standard_offset},
+        {"XXX-:30", rule_fault::standard_offset},
         // Junk where a daylight name must begin.
-        "XXX5 ",
-        "XXX5:30x",
-        "XXX5;YYY",
-        "XXX5,M3.2.0,M11.1.0",
+        {"XXX5 ", rule_fault::daylight_name},
+        {"XXX5:30x", rule_fault::daylight_name},
+        {"XXX5;YYY", rule_fault::daylight_name},
+        {"XXX5,M3.2.0,M11.1.0", rule_fault::daylight_name},
         // Junk after the daylight part, or rules missing or out of range.
-        "XXX5YYY ",
-        "XXX5YYY4x",
-        "XXX5YYY,",
-        "XXX5YYY,M3.2.0",
-        "XXX5YYY,M3.2.0,",
-        "XXX5YYY,J0,J365",
-        "XXX5YYY,J1,J366",
-        "XXX5YYY,0,366",
-        "XXX5YYY,M0.1.0,M11.1.0",
-        "XXX5YYY,M13.1.0,M11.1.0",
-        "XXX5YYY,M3.0.0,M11.1.0",
-        "XXX5YYY,M3.6.0,M11.1.0",
-        "XXX5YYY,M3.5.7,M11.1.0",
-        "XXX5YYY,M3.2,M11.1.0",
-        "XXX5YYY,M3.2.0/,M11.1.0",
-        "XXX5YYY,M3.2.0/168,M11.1.0",
-        "XXX5YYY,M3.2.0,M11.1.0/-168",
+        {"XXX5YYY ", rule_fault::daylight_offset},
+        {"XXX5YYY+", rule_fault::daylight_offset},
+        {"XXX5YYY4x", rule_fault::no_rules},
+        {"XXX5YYY,,", rule_fault::start_day},
+        {"XXX5YYY,M3.2.0", rule_fault::end_day},
+        {"XXX5YYY,M3.2.0,", rule_fault::end_day},
+        {"XXX5YYY,M3.2.0;M11.1.0", rule_fault::end_day},
+        {"XXX5YYY,J0,J365", rule_fault::start_day},
+        {"XXX5YYY,J1,J366", rule_fault::end_day},
+        {"XXX5YYY,0,366", rule_fault::end_day},
+        {"XXX5YYY,M0.1.0,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M13.1.0,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M3.0.0,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M3.6.0,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M3.5.7,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M3.2,M11.1.0", rule_fault::start_day},
+        {"XXX5YYY,M3.2.0/,M11.1.0", rule_fault::start_time},
+        // Change times reach 167:59:59 in all, either way, and no further.
+        {"XXX5YYY,M3.2.0/168,M11.1.0", rule_fault::start_time},
+        {"XXX5YYY,M3.2.0/167:60,M11.1.0", rule_fault::start_time},
+        {"XXX5YYY,M3.2.0/0:10080,M11.1.0", rule_fault::start_time},
+        {"XXX5YYY,M3.2.0/0:0:604800,M11.1.0", rule_fault::start_time},
+        {"XXX5YYY,M3.2.0,M11.1.0/-168", rule_fault::end_time},
+        {"XXX5YYY,M3.2.0,M11.1.0/-0:99999999999", rule_fault::end_time},
         // Ten times a bound, which a number that stops growing must not
         // mistake for the bound.
-        "XXX5YYY,J1,J3650",
-        "XXX5YYY,0,3650",
-        "XXX5YYY,M120.1.0,M11.1.0",
+        {"XXX5YYY,J1,J3650", rule_fault::end_day},
+        {"XXX5YYY,0,3650", rule_fault::end_day},
+        {"XXX5YYY,M120.1.0,M11.1.0", rule_fault::start_day},
     };
-    for (const char* text : rows) {
+    for (const auto& row : rows) {
         posix_rule rule;
-        EXPECT_FALSE(parse_posix_rule(text, rule)) << text;
+        EXPECT_EQ(parse(row.text, rule), row.why) << row.text;
+    }
+}
+
+TEST(PosixTzTest, OnlyTheGivenBytesAreRead) {
+    // A footer is read in place: its length ends it, not a terminator.
+    const std::string text = "XXX5YYY,M3.2.0,M11.1.0";
+    posix_rule rule;
+    EXPECT_EQ(quorvel::tz::parse_posix_rule(text.data(), 4, rule), rule_fault::none);
+    EXPECT_FALSE(rule.has_daylight);
+    EXPECT_EQ(quorvel::tz::parse_posix_rule(text.data(), 14, rule), rule_fault::end_day);
+    const std::string with_nul("XXX5\0YYY", 8);
+    EXPECT_EQ(parse(with_nul, rule), rule_fault::daylight_name);
+}
+
+TEST(PosixTzTest, ChangeTimesAtFaceValue) {
+    // 1:99 is 02:39 and 0:0:7200 is 02:00, as glibc reads them; the rule
+    // holds its times in seconds.
+    const struct {
+        const char* text;
+        std::int32_t start;
+        std::int32_t end;
+    } rows[] = {
+        {"XXX5YYY,M3.2.0/1:99,M11.1.0", 2 * h + 39 * 60, 2 * h},
+        {"XXX5YYY,M3.2.0/0:0:7200,M11.1.0/-1:99", 2 * h, -(2 * h + 39 * 60)},
+        {"XXX5YYY,M3.2.0/+167:59:59,M11.1.0/-167:59:59", 168 * h - 1, -(168 * h - 1)},
+        {"XXX5YYY,M3.2.0/0:10079:59,M11.1.0/0", 168 * h - 1, 0},
+        {"XXX5YYY,M3.2.0/007,M11.1.0/1:", 7 * h, h},
+    };
+    for (const auto& row : rows) {
+        posix_rule rule;
+        ASSERT_EQ(parse(row.text, rule), rule_fault::none) << row.text;
+        EXPECT_EQ(rule.start.time, row.start) << row.text;
+        EXPECT_EQ(rule.end.time, row.end) << row.text;
     }
 }
 
@@ -128,7 +182,7 @@ struct moment {
 void expect_moments(const moment* begin, const moment* end) {
     for (const moment* m = begin; m != end; ++m) {
         posix_rule rule;
-        ASSERT_TRUE(parse_posix_rule(m->rule, rule)) << m->rule;
+        ASSERT_EQ(parse(m->rule, rule), rule_fault::none) << m->rule;
         const auto type = rule_type_at(rule, m->instant);
         EXPECT_EQ(type.is_daylight, m->daylight) << m->rule << ": " << m->why;
         EXPECT_EQ(type.offset, m->daylight ? rule.daylight_offset : rule.standard_offset)
@@ -210,6 +264,76 @@ TEST(PosixTzTest, DaylightSavingOverTheYearEnd) {
         {"XXX3YYY,365,0", utc(2026, 7, 1, 0), true, "midsummer"},
     };
     expect_moments(std::begin(rows), std::end(rows));
+}
+
+TEST(PosixTzTest, TheLatestChangeWinsHoweverFarBack) {
+    const moment rows[] = {
+        // Both changes of 2000 fall in January 2001 (J365 plus 100 and 167
+        // hours), the end first: on January 2, 2001 the last change is the
+        // start of January 7, 2000, two rule years back.
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 1, 2, 12), true, "a change two years back"},
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 1, 4, 7, 59, 59), true, "before the end"},
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 1, 4, 8), false, "the end, 04:00 local"},
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 1, 7, 3, 59, 59), false, "before the start"},
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 1, 7, 4), true, "the start, Jan 6 23:00"},
+        {"XXX5YYY,J365/167,J365/100", utc(2001, 7, 1, 0), true, "midsummer"},
+        // The same before 1970, where the local year is found by rounding
+        // down, not towards zero: December 31 is still the old year.
+        {"XXX5YYY,J365/167,J365/100", utc(1960, 12, 31, 12), true, "the last day of 1960"},
+        {"XXX5YYY,J365/167,J365/100", utc(1961, 1, 1, 4, 59, 59), true, "its last second"},
+        {"XXX5YYY,J365/167,J365/100", utc(1961, 1, 4, 8), false, "1961's end"},
+        {"XXX5YYY,J365/167,J365/100", utc(1901, 1, 4, 7, 59, 59), true, "1901"},
+        {"XXX5YYY,J365/167,J365/100", utc(-1, 1, 4, 8), false, "before year 0"},
+        // Changes an hour apart at the year's turn, before the epoch.
+        {"XXX3YYY,365,0", utc(1960, 1, 1, 4, 30), false, "1960, between the changes"},
+        {"XXX3YYY,365,0", utc(1960, 1, 1, 5), true, "1960, the start"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
+}
+
+TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
+    // From January 1 00:00 to past the next one: glibc, the reference code
+    // and other readers show daylight time all year. J365/24 is short of the
+    // year by an hour, so it still ends.
+    const char* const perpetual[] = {"XST5XDT,0/0,J365/25", "XST5XDT,0/0,J365/26",
+                                     "XST5XDT,0/0,J365/48", "EST5EDT,0,365/75",
+                                     "XST5XDT,J100,J100/3"};
+    for (const char* text : perpetual) {
+        std::vector<moment> rows;
+        for (const long long year : {1901LL, 1969LL, 1970LL, 2000LL, 2026LL, 2028LL, 2400LL})
+            for (const std::int64_t at :
+                 {utc(year, 1, 1, 0), utc(year, 1, 1, 5), utc(year, 1, 2, 5), utc(year, 4, 10, 6),
+                  utc(year, 7, 1, 0), utc(year, 12, 31, 23, 59, 59)})
+                rows.push_back({text, at, true, "all year"});
+        expect_moments(rows.data(), rows.data() + rows.size());
+    }
+    const moment ends[] = {
+        {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 3, 59, 59), true, "before the hour's end"},
+        {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 4), false, "the year's last hour"},
+        {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 5), true, "the new year"},
+    };
+    expect_moments(std::begin(ends), std::end(ends));
+}
+
+TEST(PosixTzTest, TimesOfDayAtFaceValueMoveTheChange) {
+    const moment rows[] = {
+        {"XXX5YYY,M3.2.0/1:99,M11.1.0", utc(2001, 3, 11, 7, 38, 59), false, "02:38:59"},
+        {"XXX5YYY,M3.2.0/1:99,M11.1.0", utc(2001, 3, 11, 7, 39), true, "02:39"},
+        {"XXX5YYY,M3.2.0/0:0:3601,M11.1.0", utc(2001, 3, 11, 6, 0, 1), true, "01:00:01"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
+}
+
+TEST(PosixTzTest, TheWidestInstantsConvert) {
+    // The year is found by whole days rounded down, even a billion years
+    // away.
+    posix_rule rule;
+    ASSERT_EQ(parse("AEST-10AEDT,M10.1.0,M4.1.0/3", rule), rule_fault::none);
+    const std::int64_t widest = std::int64_t{1} << 55;
+    for (const std::int64_t at : {widest, -widest, widest - 86400 * 180, -widest + 86400 * 180}) {
+        const auto type = rule_type_at(rule, at);
+        EXPECT_EQ(type.offset, type.is_daylight ? 11 * h : 10 * h) << at;
+    }
 }
 
 TEST(PosixTzTest, DaylightNameWithoutRulesTakesTheUsRules) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct tzif {
     std::vector<tzif_leap> leaps;
     std::string footer; // without its newlines
     bool has_footer = true;
+    // Standard and UT flags: one per type unless given.
+    std::size_t standard_flags = SIZE_MAX;
+    std::size_t ut_flags = SIZE_MAX;
     // Written into the 32-bit block in place of the types above, to show
     // which block a reader used.
     std::vector<tzif_type> v1_types;
@@ -46,6 +50,8 @@ struct tzif {
     }
 
   private:
+    std::size_t flags(std::size_t given) const { return given == SIZE_MAX ? types.size() : given; }
+
     static void big(std::string& out, std::uint64_t value, int width) {
         for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
             out += static_cast<char>(value >> shift & 0xff);
@@ -55,8 +61,8 @@ struct tzif {
         out += "TZif";
         out += version_byte;
         out += std::string(15, '\0');
-        for (const std::size_t count :
-             {types.size(), types.size(), leaps.size(), times.size(), types.size(), names.size()})
+        for (const std::size_t count : {flags(ut_flags), flags(standard_flags), leaps.size(),
+                                        times.size(), types.size(), names.size()})
             big(out, count, 4);
     }
 
@@ -75,7 +81,7 @@ struct tzif {
             big(out, static_cast<std::uint64_t>(leap.occurs), width);
             big(out, static_cast<std::uint32_t>(leap.correction), 4);
         }
-        out += std::string(types.size() * 2, '\0'); // standard and UT flags
+        out += std::string(flags(standard_flags) + flags(ut_flags), '\0');
     }
 };
 

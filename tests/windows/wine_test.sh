@@ -512,6 +512,41 @@ idioms)
             fi
         done
     done
+
+    # The README's Task Scheduler script, its paths made local, run as a
+    # task runs a .cmd (cmd /c): it ends with quorvel's status, which the
+    # task shows as its Last Run Result, runs the job inside the window
+    # only, and logs the report or the usage block.
+    task=$(sed -n '/^@echo off$/,/^```$/p' "$readme" | sed '$d')
+    check
+    script_path=$(sed -n '2s/^rem \([^ ,]*\.cmd\),.*/\1/p' <<<"$task")
+    [ -n "$script_path" ] || fail "the Task Scheduler script does not name itself on its second line: $task"
+    check
+    grep -qF "/TR $script_path " <<<"$(sed -n '3p' <<<"$task")" ||
+        fail "the script's schtasks line does not run $script_path: $(sed -n '3p' <<<"$task")"
+    printf '@echo off\necho ran>>ran.txt\n' | crlf >"$work/backup-now.cmd"
+    printf '@echo off\ncmd /c backup.cmd\necho %%ERRORLEVEL%%\n' | write_batch task
+    for row in "1 ran 08:00 17:00" "0 - 20:00 22:00" "-1 - 25:00 08:00"; do
+        read -r status mark args <<<"$row"
+        check
+        sed -e 's|"[^"]*\\quorvel\.exe"|quorvel.exe|' -e 's|C:\\jobs\\||g' \
+            -e "s|quorvel.exe 08:00 17:00|quorvel.exe $args|" <<<"$task" | crlf >"$work/backup.cmd"
+        grep -q "^quorvel.exe $args >>backup.log" "$work/backup.cmd" ||
+            fail "the Task Scheduler script does not run quorvel.exe as this test knows: $task"
+        rm -f "$work/ran.txt" "$work/backup.log"
+        TZ=$noon batch task
+        got=$(tr -d '\r' <"$work/out")
+        got_mark=$( (tr -d '\r' <"$work/ran.txt") 2>/dev/null || echo -)
+        case $status in
+        1) want_log='^Now\(12:[0-5][0-9]\) is between' ;;
+        0) want_log='^Now\(12:[0-5][0-9]\) is not between' ;;
+        *) want_log='^Quorvel \(Start Time' ;;
+        esac
+        [ "$got" = "$status" ] || fail "task script for $args: status $(visible "$work/out"), wanted $status"
+        [ "$got_mark" = "$mark" ] || fail "task script for $args: the job left '$got_mark', wanted '$mark'"
+        head -n 1 "$work/backup.log" 2>/dev/null | grep -Eq "$want_log" ||
+            fail "task script for $args: the log holds: $(visible "$work/backup.log" 2>&1)"
+    done
     ;;
 
 redirects)
