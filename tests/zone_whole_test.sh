@@ -118,7 +118,7 @@ as_date() {
     done
     check
     local label written
-    shorten label "${*:-TZ unset}${expect[1]:+ (as $(printf %q "${expect[1]}"))}"
+    shorten label "${*:-TZ unset}${expect[3]:+ (as $(printf %q "${expect[3]}"))}"
     # Control bytes and bytes outside ASCII shown as escapes.
     [[ $label == *[![:print:]]* ]] && printf -v label '%q' "$label"
     if [ "$before" != "$after" ]; then
@@ -134,10 +134,10 @@ as_date() {
 }
 
 # as_zone ZONE ENV...: the executable, in the environment ENV, shows what
-# `TZ=ZONE date` shows. For the cases whose answer the test knows without
-# asking the C library how it reads ENV.
+# `TZ=ZONE date` shows, with TZDIR unset. For the cases whose answer the
+# test knows without asking the C library how it reads ENV.
 as_zone() {
-    expect=(env "TZ=$1")
+    expect=(env -u TZDIR "TZ=$1")
     shift
     as_date "$@"
     expect=()

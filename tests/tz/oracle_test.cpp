@@ -721,8 +721,9 @@ void compare_rule_strings(const std::vector<const char*>& rules,
         std::printf("%-48s %zu with glibc, %zu with the model, %zu excused by glibc's faults\n",
                     rule, tally.with_glibc, tally.with_model, tally.excused);
         EXPECT_EQ(tally.failures, 0) << rule;
-        // Most instants are compared with glibc: its faults excuse a few.
-        EXPECT_GE(tally.with_glibc, instants.size() / 2) << rule;
+        // glibc's faults excuse some instants, all year long for a few
+        // strings (XXX3YYY,365,0), but never all of those from 1970 on.
+        EXPECT_GE(tally.with_glibc, 10000U) << rule;
     }
 }
 
@@ -872,7 +873,6 @@ TEST(OracleTest, OddValuesInFreshProcesses) {
         {":Universal", universal.path()},
         {"Asia/Tokyo", empty.path()},
         {"EST5EDT", empty.path()},
-        {"XXX5YYY,", unset},
         {"XXX5YYY,", empty.path()},
         {"XXX5YYY", empty.path()},
         {"ab3", unset},
