@@ -768,6 +768,10 @@ TEST(OracleTest, RuleStringsFrom1901To2400) {
             "EST5EDT,0,365/75",
             // Daylight saving one hour short of the year.
             "XXX3YYY,0/0,J365/24",
+            // Daylight saving that ends a day after the next year's
+            // start, though in a leap year it lasts less than the year:
+            // in force all along.
+            "XXX3YYY,M1.1.0/-48,M12.5.0/167",
             // An explicit daylight offset, and offsets in every written form.
             "XXX5YYY4,M3.2.0,M11.1.0",
             "XXX-5:30:15",
@@ -821,6 +825,9 @@ TEST(OracleTest, ReproductionsHaveTheirKnownAnswers) {
         {"XST5XDT,0/0,J365/48", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
         {"EST5EDT,0,365/75", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
         {"XXX3YYY,0/0,J365/25", utc_instant(2027, 1, 1, 1), -2 * 3600, true, false},
+        // The daylight saving of 2032, a leap year, lasts 365 days and 22
+        // hours, and ends a day after that of 2033 has started.
+        {"XXX3YYY,M1.1.0/-48,M12.5.0/167", utc_instant(2033, 1, 15, 12), -2 * 3600, true, true},
         // Changes of the next year's rules that fall before the new year.
         {"XXX-4YYY,2/-120,24", utc_instant(2026, 12, 31, 21, 30), 5 * 3600, true, false},
         {"<+0530>-5:30<+0630>,340,362/120", utc_instant(2027, 1, 1), 6 * 3600 + 1800, true, false},
