@@ -489,20 +489,26 @@ std::string zone_folder() {
     return tzdir != nullptr && *tzdir != '\0' ? tzdir : quorvel::tz::system_zone_folder;
 }
 
+// zdump lives in /usr/sbin on some systems, which is not on every user's
+// PATH.
+std::vector<std::string> zdump_environment() {
+    const char* path = std::getenv("PATH");
+    return {"LC_ALL=C",
+            std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin"};
+}
+
 bool zdump_runs() {
     const scratch_folder folder;
     std::ofstream(folder.path() + "/none").flush();
-    return run_program({"zdump", "UTC"}, {"LC_ALL=C", "PATH=/usr/bin:/bin:/usr/sbin:/sbin"},
-                       folder.path() + "/none")
-        .has_value();
+    return run_program({"zdump", "UTC"}, zdump_environment(), folder.path() + "/none").has_value();
 }
 
 // zdump's standard output for `zone` from 1900 to 2100.
 std::string run_zdump(const std::string& zone) {
     const scratch_folder folder;
     std::ofstream(folder.path() + "/none").flush();
-    return run_program({"zdump", "-v", "-c", "1900,2100", zone},
-                       {"LC_ALL=C", "PATH=/usr/bin:/bin:/usr/sbin:/sbin"}, folder.path() + "/none")
+    return run_program({"zdump", "-v", "-c", "1900,2100", zone}, zdump_environment(),
+                       folder.path() + "/none")
         .value_or("");
 }
 
