@@ -8,13 +8,14 @@
 // struct tm, year and month as written on a calendar), or "-" where
 // localtime_r fails.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 int main() {
     tzset();
-    long long instant = 0;
-    while (std::scanf("%lld", &instant) == 1) {
-        const std::time_t t = static_cast<std::time_t>(instant);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        const std::time_t t = static_cast<std::time_t>(std::strtoll(line, nullptr, 10));
         std::tm out{};
         if (localtime_r(&t, &out) == nullptr) {
             std::puts("-");

@@ -44,6 +44,7 @@ using quorvel::hardening::days_from_civil;
 using quorvel::hardening::weekday_from_days;
 
 constexpr std::int64_t day_seconds = 86400;
+constexpr std::int64_t hour_seconds = 3600;
 
 bool in_ci() {
     const char* ci = std::getenv("CI");
@@ -102,8 +103,8 @@ long long utc_year(std::int64_t instant) {
     return civil_from_days(floor_div(instant, day_seconds)).year;
 }
 
-std::int64_t utc_instant(long long year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0) {
+std::int64_t utc_instant(long long year, int month, int day, std::int64_t hour = 0,
+                         std::int64_t minute = 0, std::int64_t second = 0) {
     return days_from_civil({year, month, day}) * day_seconds + hour * 3600 + minute * 60 + second;
 }
 
@@ -200,10 +201,12 @@ std::optional<std::string> run_program(std::vector<std::string> argv,
     posix_spawn_file_actions_addclose(&actions, ends[1]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& arg : argv)
         args.push_back(arg.data());
     args.push_back(nullptr);
     std::vector<char*> env;
+    env.reserve(environment.size() + 1);
     for (std::string& setting : environment)
         env.push_back(setting.data());
     env.push_back(nullptr);
@@ -263,8 +266,9 @@ std::vector<std::string> fresh_environment(const zone_env& env) {
 
 std::optional<fields> parse_answer(const std::string& line) {
     fields f{};
-    if (std::sscanf(line.c_str(), "%lld %d %d %d %d %d %d %d %d", &f.year, &f.month, &f.day,
-                    &f.hour, &f.minute, &f.second, &f.weekday, &f.yearday, &f.isdst) != 9)
+    std::istringstream values(line);
+    if (!(values >> f.year >> f.month >> f.day >> f.hour >> f.minute >> f.second >> f.weekday >>
+          f.yearday >> f.isdst))
         return std::nullopt;
     return f;
 }
@@ -323,7 +327,8 @@ long long day_of(const rule_day& rule, long long year) {
     const long long first = days_from_civil({year, rule.month, 1});
     const long long next_month = rule.month == 12 ? days_from_civil({year + 1, 1, 1})
                                                   : days_from_civil({year, rule.month + 1, 1});
-    long long day = first + (rule.weekday - weekday_from_days(first) + 7) % 7 + 7 * (rule.week - 1);
+    long long day =
+        first + (rule.weekday - weekday_from_days(first) + 7) % 7 + 7LL * (rule.week - 1);
     while (day >= next_month)
         day -= 7;
     return day;
@@ -427,15 +432,15 @@ class model_reader {
             return close != std::string::npos;
         }
         const std::size_t from = at_;
-        while (std::isalpha(static_cast<unsigned char>(peek())))
+        while (std::isalpha(static_cast<unsigned char>(peek())) != 0)
             ++at_;
         return at_ - from >= 3;
     }
     bool number(std::int64_t& value) {
-        if (!std::isdigit(static_cast<unsigned char>(peek())))
+        if (std::isdigit(static_cast<unsigned char>(peek())) == 0)
             return false;
         value = 0;
-        while (std::isdigit(static_cast<unsigned char>(peek())))
+        while (std::isdigit(static_cast<unsigned char>(peek())) != 0)
             value = value * 10 + (text_[at_++] - '0');
         return true;
     }
@@ -458,7 +463,9 @@ class model_reader {
         return true;
     }
     bool rule(rule_day& day) {
-        std::int64_t a = 0, b = 0, c = 0;
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        std::int64_t c = 0;
         day = {};
         if (expect('M')) {
             if (!number(a) || !expect('.') || !number(b) || !expect('.') || !number(c))
@@ -614,8 +621,8 @@ std::vector<std::string> chosen_zones(const std::vector<std::string>& all) {
     do {                                                                                           \
         if (!(condition)) {                                                                        \
             if (in_ci())                                                                           \
-                FAIL() << what << " (CI=true: every tool must be there)";                          \
-            GTEST_SKIP() << what;                                                                  \
+                FAIL() << (what) << " (CI=true: every tool must be there)";                        \
+            GTEST_SKIP() << (what);                                                                \
         }                                                                                          \
     } while (false)
 
@@ -634,7 +641,10 @@ TEST(OracleTest, EveryZoneAtEachTransition) {
     for (const std::string& zone : zones) {
         const bool counts_leaps = zone.rfind("right/", 0) == 0;
         const glibc_zone glibc(zone);
-        for (const auto& [ut, leap] : zdump_instants(folder + "/" + zone)) {
+        std::string path = folder;
+        path += '/';
+        path += zone;
+        for (const auto& [ut, leap] : zdump_instants(path)) {
             const std::int64_t at = counts_leaps ? leaps.to_clock(ut, leap) : ut;
             for (const std::int64_t step : {-60, -1, 0, 1, 60}) {
                 ++instants;
@@ -819,31 +829,36 @@ TEST(OracleTest, ReproductionsHaveTheirKnownAnswers) {
     } rows[] = {
         // The latest change two years back (2000-01-07, from the rules of
         // 1999): 08:00 daylight.
-        {"XXX5YYY,J365/167,J365/100", utc_instant(2001, 1, 2, 12), -4 * 3600, true, true},
+        {"XXX5YYY,J365/167,J365/100", utc_instant(2001, 1, 2, 12), -4 * hour_seconds, true, true},
         // The same before 1970, on the last local day of a year: glibc
         // applies no rules before 1970.
-        {"XXX5YYY,J365/167,J365/100", utc_instant(1960, 12, 31, 12), -4 * 3600, true, false},
-        {"EST5EDT,M3.2.0,M11.1.0", utc_instant(1960, 7, 1, 12), -4 * 3600, true, false},
+        {"XXX5YYY,J365/167,J365/100", utc_instant(1960, 12, 31, 12), -4 * hour_seconds, true,
+         false},
+        {"EST5EDT,M3.2.0,M11.1.0", utc_instant(1960, 7, 1, 12), -4 * hour_seconds, true, false},
         // Daylight saving of a year or more is in force all year; glibc
         // loses it in the hours between the UTC and the local new year.
-        {"XST5XDT,0/0,J365/26", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
-        {"XST5XDT,0/0,J365/26", utc_instant(2027, 1, 1, 3), -4 * 3600, true, false},
-        {"XST5XDT,0/0,J365/48", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
-        {"EST5EDT,0,365/75", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
-        {"XXX3YYY,0/0,J365/25", utc_instant(2027, 1, 1, 1), -2 * 3600, true, false},
+        {"XST5XDT,0/0,J365/26", utc_instant(2026, 7, 1, 12), -4 * hour_seconds, true, true},
+        {"XST5XDT,0/0,J365/26", utc_instant(2027, 1, 1, 3), -4 * hour_seconds, true, false},
+        {"XST5XDT,0/0,J365/48", utc_instant(2026, 7, 1, 12), -4 * hour_seconds, true, true},
+        {"EST5EDT,0,365/75", utc_instant(2026, 7, 1, 12), -4 * hour_seconds, true, true},
+        {"XXX3YYY,0/0,J365/25", utc_instant(2027, 1, 1, 1), -2 * hour_seconds, true, false},
         // The daylight saving of 2032, a leap year, lasts 365 days and 22
         // hours, and ends a day after that of 2033 has started.
-        {"XXX3YYY,M1.1.0/-48,M12.5.0/167", utc_instant(2033, 1, 15, 12), -2 * 3600, true, true},
+        {"XXX3YYY,M1.1.0/-48,M12.5.0/167", utc_instant(2033, 1, 15, 12), -2 * hour_seconds, true,
+         true},
         // Changes of the next year's rules that fall before the new year.
-        {"XXX-4YYY,2/-120,24", utc_instant(2026, 12, 31, 21, 30), 5 * 3600, true, false},
-        {"<+0530>-5:30<+0630>,340,362/120", utc_instant(2027, 1, 1), 6 * 3600 + 1800, true, false},
+        {"XXX-4YYY,2/-120,24", utc_instant(2026, 12, 31, 21, 30), 5 * hour_seconds, true, false},
+        {"<+0530>-5:30<+0630>,340,362/120", utc_instant(2027, 1, 1), 6 * hour_seconds + 1800, true,
+         false},
         // A change time at face value: 1:99 is 02:39.
-        {"EST5EDT,M3.2.0/1:99,M11.1.0", utc_instant(2026, 3, 8, 7, 38, 59), -5 * 3600, false, true},
-        {"EST5EDT,M3.2.0/1:99,M11.1.0", utc_instant(2026, 3, 8, 7, 39), -4 * 3600, true, true},
+        {"EST5EDT,M3.2.0/1:99,M11.1.0", utc_instant(2026, 3, 8, 7, 38, 59), -5 * hour_seconds,
+         false, true},
+        {"EST5EDT,M3.2.0/1:99,M11.1.0", utc_instant(2026, 3, 8, 7, 39), -4 * hour_seconds, true,
+         true},
         // A lone comma: no rules, so the US rules, not UTC.
-        {"XXX5YYY,", utc_instant(2026, 7, 1, 12), -4 * 3600, true, true},
-        {"XXX5YYY,", utc_instant(2026, 3, 8, 6, 59, 59), -5 * 3600, false, true},
-        {"XXX5YYY,", utc_instant(2026, 11, 1, 6), -5 * 3600, false, true},
+        {"XXX5YYY,", utc_instant(2026, 7, 1, 12), -4 * hour_seconds, true, true},
+        {"XXX5YYY,", utc_instant(2026, 3, 8, 6, 59, 59), -5 * hour_seconds, false, true},
+        {"XXX5YYY,", utc_instant(2026, 11, 1, 6), -5 * hour_seconds, false, true},
     };
     for (const row& r : rows) {
         const fields expected = fields_at(r.instant, r.offset, r.daylight);
@@ -898,7 +913,8 @@ TEST(OracleTest, OddValuesInFreshProcesses) {
     };
     std::vector<std::int64_t> instants;
     const std::int64_t now = std::time(nullptr);
-    for (std::int64_t t = utc_instant(1970, 1, 1); t < utc_instant(2038, 1, 1); t += 9 * 86399)
+    for (std::int64_t t = utc_instant(1970, 1, 1); t < utc_instant(2038, 1, 1);
+         t += 9 * day_seconds - 1)
         instants.push_back(t);
     for (std::int64_t hour = -48; hour <= 48; ++hour)
         instants.push_back(now + hour * 3600);
@@ -913,7 +929,7 @@ TEST(OracleTest, OddValuesInFreshProcesses) {
         }
     }
     // The made Universal is Tokyo for both: they do not merely agree on UTC.
-    EXPECT_EQ(show(ours({"", universal.path()}, 0)), show(fields_at(0, 9 * 3600, false)));
+    EXPECT_EQ(show(ours({"", universal.path()}, 0)), show(fields_at(0, 9 * hour_seconds, false)));
 }
 
 // Rule strings that are not valid are UTC, where glibc keeps what it could
