@@ -191,3 +191,44 @@ zone_for() {
     fi
     printf 'XXX%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset / 60 % 60)) $((offset % 60))
 }
+
+# with_system_zone LOCALTIME ZONES COMMAND...: runs COMMAND in a user and
+# mount namespace of its own, where /etc is a private copy of the system's
+# whose localtime links to LOCALTIME, and where the folder ZONES, unless
+# empty, stands in for the zone folder /usr/share/zoneinfo. Where no such
+# namespace can be made, the status is not 0 and COMMAND does not run: see
+# can_change_system_zone.
+#
+# The copy holds links into the real /etc, which the namespace mounts at a
+# folder of its own before it covers /etc. A file mounted over
+# /etc/localtime itself would land on the zone file that it links to, and
+# change that file under every other name it has (Universal, UTC): the C
+# library compared with would then read the test's zone where it should
+# read UTC.
+with_system_zone() {
+    local localtime=$1 zones=$2 ns entry name
+    shift 2
+    command -v unshare >/dev/null 2>&1 || return 125
+    ns=$(mktemp -d "$work/namespace.XXXXXX") || return 125
+    mkdir "$ns/host-etc" "$ns/etc" || return 125
+    for entry in /etc/* /etc/.[!.]*; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        name=${entry#/etc/}
+        [ "$name" = localtime ] || ln -s "$ns/host-etc/$name" "$ns/etc/$name" || return 125
+    done
+    ln -s "$localtime" "$ns/etc/localtime" || return 125
+    # shellcheck disable=SC2016 # expanded by sh, in the namespace
+    unshare --user --map-root-user --mount sh -c '
+        ns=$1 zones=$2
+        shift 2
+        mount --bind /etc "$ns/host-etc" && mount --bind "$ns/etc" /etc || exit 125
+        if [ -n "$zones" ]; then mount --bind "$zones" /usr/share/zoneinfo || exit 125; fi
+        exec "$@"' with-system-zone "$ns" "$zones" "$@"
+}
+
+# can_change_system_zone: a namespace of with_system_zone can be made here,
+# and /etc/localtime in it is the zone asked for.
+can_change_system_zone() {
+    local zone=/usr/share/zoneinfo/Asia/Tokyo
+    [ "$(with_system_zone "$zone" '' readlink /etc/localtime 2>/dev/null)" = "$zone" ]
+}

@@ -13,6 +13,9 @@ set -u
 
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 . "$(dirname "$0")/../lib.sh"
+# dpkg-deb -c, date and lintian show times in the local zone; the package's
+# times are checked in UTC, whatever zone the machine is in.
+export TZ=UTC0
 
 for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"

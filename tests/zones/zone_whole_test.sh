@@ -8,9 +8,14 @@
 # PART is one of
 #   made      zones compiled with zic for the test, around the present moment
 #   odd       a table of odd TZ values
+#   system    another system zone (/etc/localtime) and another Universal in
+#             the zone folder, in mount namespaces of the test's own
 #   database  every zone file of the system's database, in three spellings
 #   bad       broken zone files and things that are no zone file
-#   all       the four
+#   instants  the cases built from the present, at the year's edges, and
+#             reproductions of past faults at their instants, with the clock
+#             faked (libfaketime: a dynamically linked executable only)
+#   all       all of them but instants
 # RUNNER runs a foreign executable (qemu-aarch64).
 #
 # Every case runs `date`, the executable (with the empty window 00:00-00:00,
@@ -27,13 +32,17 @@ runner=("$@")
 . "$(dirname "$0")/../lib.sh"
 
 case $part in
-made | odd | database | bad | all) ;;
+made | odd | system | database | bad | instants | all) ;;
+# The system part runs these inside its namespaces.
+in-system-etc | in-system-zone-folder) ;;
 *)
     echo "unknown part: $part"
     exit 2
     ;;
 esac
 [[ $exe == /* ]] || exe=$PWD/$exe
+# The system part runs this script again, from another working folder.
+script=$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")
 
 # The system's zone folder, where the C library looks for names.
 zoneinfo=/usr/share/zoneinfo
@@ -109,7 +118,7 @@ as_date() {
     done
     check
     local label written
-    shorten label "${*:-TZ unset}"
+    shorten label "${*:-TZ unset}${expect[3]:+ (as $(printf %q "${expect[3]}"))}"
     # Control bytes and bytes outside ASCII shown as escapes.
     [[ $label == *[![:print:]]* ]] && printf -v label '%q' "$label"
     if [ "$before" != "$after" ]; then
@@ -124,14 +133,20 @@ as_date() {
     fi
 }
 
-# as_utc ENV...: the executable shows UTC, as `TZ=UTC0 date` does. For rule
-# strings that are not valid: glibc keeps what it could read of them (and
-# what it had read before), quorvel takes none of it.
-as_utc() {
-    expect=(env TZ=UTC0)
+# as_zone ZONE ENV...: the executable, in the environment ENV, shows what
+# `TZ=ZONE date` shows, with TZDIR unset. For the cases whose answer the
+# test knows without asking the C library how it reads ENV.
+as_zone() {
+    expect=(env -u TZDIR "TZ=$1")
+    shift
     as_date "$@"
     expect=()
 }
+
+# as_utc ENV...: the executable shows UTC. For rule strings that are not
+# valid: glibc keeps what it could read of them (and what it had read
+# before), quorvel takes none of it.
+as_utc() { as_zone UTC0 "$@"; }
 
 # summary NAME: how many cases since the last summary, and how many failed.
 last_checks=0
@@ -247,6 +262,11 @@ Rule Winter min max - $(rule_day $((now + 20 * day))) 0:00 1:00 S
 Rule Winter min max - $(rule_day $((now - 20 * day))) 0:00 0 -
 Zone Test/Winter 4:30 Winter YY%sY
 
+# Daylight saving first, until a transition far ahead: before it, the
+# first standard type is in force (XST, UTC+1), not the first type.
+Zone Test/DSTfirst 2:00 1:00 XDT 2300
+    1:00 - XST
+
 # Fixed offsets whose seconds make the 50 leap seconds of the zones
 # compiled with them show in the minute for the next 48 seconds: inserted
 # ones put the clock back 50 seconds from second 2, dropped ones forward
@@ -272,6 +292,7 @@ write_leaps() {
 # the most zic writes, inserted or dropped).
 make_zones() {
     local zones=$work/zones
+    rm -rf "$zones"
     mkdir -p "$zones"
     write_zone_sources >"$zones/source"
     write_leaps + 50 >"$zones/leaps"
@@ -303,10 +324,13 @@ made_cases() {
     make_zones
     local folder name
     for folder in "$work"/zones/*/; do
-        for name in Near Future FutureWest OddSeconds Summer Winter Leap LeapDropped; do
+        for name in Near Future FutureWest OddSeconds Summer Winter Leap LeapDropped DSTfirst; do
             as_date "TZ=${folder}Test/$name"
         done
     done
+    # Without leap seconds, whose count would show in the minute.
+    as_zone XST-1 "TZ=$work/zones/slim/Test/DSTfirst"
+    as_zone XST-1 "TZ=$work/zones/fat/Test/DSTfirst"
     write_footer_only "$work/footer-only"
     as_date "TZ=$work/footer-only"
     # A made zone found by name in TZDIR, with and without the colon.
@@ -352,23 +376,73 @@ plant_decoys() {
     done
 }
 
-# Rule strings whose daylight saving depends on today: in force now from
-# the first Sunday of last month to the last Sunday of next month, and the
-# other way round; and days counted from 0 whose transition times of -120
-# and 120 hours alone put now in daylight saving.
-dated_rules() {
+# dated RULE ZONE: the rule string, built from now, puts the zone ZONE (a
+# fixed offset) in force now, and does so at any instant of the year; where
+# glibc reads it as it should at now, it is compared with `date` as well.
+dated() {
+    as_zone "$2" "TZ=$1"
+    glibc_reads_dated_rules && as_date "TZ=$1"
+}
+
+# glibc applies the rules of the UTC year it is in, which loses the changes
+# that one year's rules put in another: the days counted from 0 below come
+# within 30 days of the year's edges, and perpetual daylight saving ends for
+# glibc at the new year, for as long as the offset lasts. Away from the
+# year's edges every change falls in its own year.
+glibc_reads_dated_rules() {
+    local day days
+    day=$((10#$(date -u -d "@$now" +%j) - 1))
+    days=$((10#$(date -u -d "$(date -u -d "@$now" +%Y)-12-31" +%j)))
+    ((day >= 30 && day < days - 30))
+}
+
+# Rule strings whose daylight saving depends on the present. Daylight
+# saving in force from the first Sunday of last month to the last Sunday of
+# next month, and the other way round: glibc reads both as it should, over
+# the turn of the year as well. Days counted from 0, whose transition times
+# of -120 and 120 hours alone put now in daylight saving, 2 days from the
+# change: near the year's end they count into the next year, the change of
+# the next year's rules lands in this one, and the latest change still wins.
+# Perpetual daylight saving: the end of the year's daylight saving (an hour
+# after the new year, in daylight time) meets the next start (the new year,
+# in standard time).
+dated_rule_cases() {
     local month day last next
-    month=$((10#$(date -u +%m)))
-    day=$((10#$(date -u +%j) - 1))
+    month=$((10#$(date -u -d "@$now" +%m)))
+    day=$((10#$(date -u -d "@$now" +%j) - 1))
     last=$(((month + 10) % 12 + 1))
     next=$((month % 12 + 1))
-    printf '%s\n' "XXX3YYY,M$last.1.0,M$next.5.0" "XXX3YYY,M$next.5.0,M$last.1.0" \
-        "XXX-4YYY,$(((day + 3) % 365))/-120,$(((day + 25) % 365))" \
-        "<+0530>-5:30<+0630>,$(((day + 340) % 365)),$(((day + 362) % 365))/120"
+    as_date "TZ=XXX3YYY,M$last.1.0,M$next.5.0"
+    as_zone YYY2 "TZ=XXX3YYY,M$last.1.0,M$next.5.0"
+    as_date "TZ=XXX3YYY,M$next.5.0,M$last.1.0"
+    as_zone XXX3 "TZ=XXX3YYY,M$next.5.0,M$last.1.0"
+    dated "XXX-4YYY,$(((day + 3) % 365))/-120,$(((day + 25) % 365))" YYY-5
+    dated "<+0530>-5:30<+0630>,$(((day + 340) % 365)),$(((day + 362) % 365))/120" '<+0630>-6:30'
+    dated 'XXX3YYY,0/0,J365/25' YYY2
+    dated 'XXX3YYY,J1/0,J365/25' YYY2
+}
+
+# The empty TZ is the zone named Universal in TZDIR, or in the zone folder
+# when TZDIR is unset or empty; without such a file, UTC. Here a Universal
+# of its own, which is Tokyo, in a private TZDIR.
+universal_cases() {
+    mkdir -p "$work/universal"
+    cp "$zoneinfo/Asia/Tokyo" "$work/universal/Universal"
+    as_date TZ= "TZDIR=$work/universal"
+    as_zone Asia/Tokyo TZ= "TZDIR=$work/universal"
+    as_date TZ=Universal "TZDIR=$work/universal"
+    as_date TZ=: "TZDIR=$work/universal"
+    as_date "TZDIR=$work/universal"
+    # No Universal in TZDIR: UTC.
+    as_date TZ= "TZDIR=$work/empty"
+    as_utc TZ= "TZDIR=$work/empty"
+    as_date TZ= "TZDIR=$work/tzdir"
+    as_date TZ= TZDIR=
 }
 
 odd_value_cases() {
-    # Unset, empty, a colon alone: the system's /etc/localtime.
+    # Unset (the system's /etc/localtime), empty (Universal in the zone
+    # folder), a colon alone.
     as_date
     as_date TZ=
     as_date TZ=:
@@ -398,6 +472,7 @@ odd_value_cases() {
     as_date "TZDIR=$work/empty" TZ=EST5EDT
     as_date TZDIR=Asia TZ=Tokyo
     as_date TZDIR= TZ=Asia/Tokyo
+    universal_cases
     # Standard input closed, as cron and service managers may start a job:
     # the zone file then opens as file 0, which is a file like any other.
     guard=(sh -c 'exec "$@" 0<&-' closed-stdin)
@@ -427,25 +502,21 @@ odd_value_cases() {
     )
     local rule
     for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
-    # Daylight saving that runs over the year end: glibc takes the rules of
-    # the UTC year, which loses it for the hours between the UTC and the
-    # local new year; not compared within two days of the new year.
-    # ("XXX3YYY,365,0", whose changes meet at the year end, differs all year:
-    # the unit tests hold quorvel's reading of it.)
-    case $(date -u +%m%d) in
-    1230 | 1231 | 0101 | 0102) echo "near the new year: daylight saving over the year end not compared" ;;
-    *) for rule in 'XXX3YYY,0/0,J365/25' 'XXX3YYY,J1/0,J365/25'; do as_date "TZ=$rule"; done ;;
-    esac
+    # No rules at all after the comma: the documented US rules, as without
+    # the comma; glibc looks for this form.
+    as_date 'TZ=XXX5YYY,'
+    as_date 'TZ=XXX5YYY,' "TZDIR=$work/empty"
     # Not valid: an end rule missing, or one that is no rule (month 0 or 13,
     # week 6, weekday 7, day J0 or 366, a time beyond 167 hours), or anything
     # but an end rule after the names.
+    # shellcheck disable=SC2054 # the commas are the rule strings'
     local invalid=(
         EST5EDT,M3.2.0 'EST5EDT x' 'EST5EDT ' $'EST5EDT\n' $'EST5EDT\x7f' 'EST5EDT,M13.1.0,M11.1.0'
         'EST5EDT,M0.2.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0' 'EST5EDT,M3.2.7,M11.1.0'
         'XXX3YYY,J0,J300' 'XXX3YYY,366,0' 'XXX3YYY,M3.2.0/168,M11.1.0' 'XXX3YYY,M3.2.0/-168,M11.1.0'
     )
     for rule in "${invalid[@]}"; do as_utc "TZ=$rule"; done
-    while IFS= read -r rule; do as_date "TZ=$rule"; done < <(dated_rules)
+    dated_rule_cases
     # Over-long values: a name, a rule string's name and tail, paths of
     # thousands of characters within and beyond what a path may hold.
     local long_name
@@ -463,28 +534,85 @@ odd_value_cases() {
     summary "odd TZ values"
 }
 
-# The system's /etc/localtime replaced by a zone made for the test, in a
-# mount namespace of this test's own, where that is allowed: with the
-# system's own often UTC, this alone tells an empty TZ read as UTC from one
-# read as /etc/localtime.
-local_time_cases() {
+# --- Another system zone -------------------------------------------------
+
+# The system's zone and zone folder of the test's own, in user and mount
+# namespaces (see with_system_zone): /etc/localtime is a made zone,
+# Test/Summer, which is neither UTC nor any zone of the database; in the
+# second, the zone folder is a copy of the system's whose Universal is
+# Tokyo. The machine's own zone is often UTC, which alone cannot tell an
+# empty TZ read as UTC from one read as /etc/localtime.
+system_cases() {
+    can_change_system_zone ||
+        skip "no user and mount namespace here (unshare): another system zone cannot be tried"
+    make_zones
     local zone=$work/zones/slim/Test/Summer
-    [ -e "$zone" ] || make_zones
-    # shellcheck disable=SC2016 # expanded by sh, in the namespace
-    wrap=(unshare --user --map-root-user --mount sh -c 'mount --bind "$0" /etc/localtime && exec "$@"'
-        "$zone")
-    if ! "${wrap[@]}" true 2>/dev/null; then
-        echo "no mount namespace here: the cases with another /etc/localtime are left out"
-        wrap=()
-        return
-    fi
-    local tz
+    mkdir -p "$work/system"
+    cp -a "$zoneinfo" "$work/system/zoneinfo" || fail "cannot copy $zoneinfo"
+    rm -f "$work/system/zoneinfo/Universal"
+    cp "$zoneinfo/Asia/Tokyo" "$work/system/zoneinfo/Universal"
+    local inside
+    for inside in in-system-etc in-system-zone-folder; do
+        local folder=
+        [ "$inside" = in-system-zone-folder ] && folder=$work/system/zoneinfo
+        check
+        with_system_zone "$zone" "$folder" bash "$script" "$inside" "$exe" "${runner[@]}" ||
+            fail "$inside: the cases in the namespace failed"
+    done
+}
+
+# The zone that a made system zone must be, the same by every name but
+# those that lead to /etc/localtime, and UTC by the others.
+system_zone_is_made() {
+    check
+    { [ "$(date +%z)" != "$(TZ=UTC0 date +%z)" ] && [ "$(TZ=UTC date +%z)" = +0000 ]; } ||
+        fail "the namespace's system zone: $(date), UTC: $(TZ=UTC date)"
+}
+
+# In the namespace with /etc/localtime a made zone.
+in_system_etc_cases() {
+    system_zone_is_made
+    local zone
+    zone=$(readlink /etc/localtime)
+    mkdir -p "$work/empty"
     as_date
-    for tz in TZ= TZ=: TZ=localtime TZ=:localtime TZ=Europe/Berln TZ=ab3; do as_date "$tz"; done
+    as_zone "$zone"
+    # The empty TZ is Universal in the zone folder, UTC: never the system's
+    # zone.
+    as_date TZ=
+    as_utc TZ=
+    as_utc TZ= TZDIR=
+    as_utc TZ=Universal
+    as_utc TZ= "TZDIR=$work/empty"
+    local tz
+    for tz in TZ=: TZ=localtime TZ=:localtime TZ=Universal TZ=UTC TZ=Europe/Berln TZ=ab3; do
+        as_date "$tz"
+    done
     as_date "TZDIR=$work/empty"
+    as_zone "$zone" "TZDIR=$work/empty"
     as_date "TZDIR=$work/empty" TZ=localtime
-    wrap=()
     summary "another /etc/localtime"
+}
+
+# In the namespace with the zone folder's Universal Tokyo as well.
+in_system_zone_folder_cases() {
+    system_zone_is_made
+    local zone
+    zone=$(readlink /etc/localtime)
+    mkdir -p "$work/empty"
+    as_date
+    as_zone "$zone"
+    as_date TZ=
+    as_zone Asia/Tokyo TZ=
+    as_zone Asia/Tokyo TZ= TZDIR=
+    as_zone Asia/Tokyo TZ= "TZDIR=$zoneinfo"
+    as_utc TZ= "TZDIR=$work/empty"
+    local tz
+    for tz in TZ=: TZ=Universal TZ=:Universal TZ=UTC TZ=Etc/UTC TZ=localtime TZ=Asia/Tokyo; do
+        as_date "$tz"
+    done
+    as_date TZ= "TZDIR=$work/empty"
+    summary "a zone folder whose Universal is Tokyo"
 }
 
 # --- Broken zone files ----------------------------------------------------
@@ -597,6 +725,20 @@ version1_case() {
     as_date "TZ=$work/bad/version1-only"
 }
 
+# A version 2+ file whose footer (a newline, the rule string, a newline)
+# is missing, or is a newline alone: damaged, and UTC, as glibc has it.
+missing_footer_cases() {
+    local zone=$zoneinfo/Europe/Berlin rule
+    rule=$(tail -n 1 "$zone")
+    head -c -$((${#rule} + 2)) "$zone" >"$work/bad/no-footer"
+    head -c -$((${#rule} + 1)) "$zone" >"$work/bad/newline-footer"
+    local f
+    for f in no-footer newline-footer; do
+        as_date "TZ=$work/bad/$f"
+        as_utc "TZ=$work/bad/$f"
+    done
+}
+
 # Things that are no zone file at all.
 not_a_file_cases() {
     ln -s "$work/nowhere" "$work/bad/dangling"
@@ -627,20 +769,112 @@ bad_cases() {
     damaged_header_cases
     oversized_cases
     version1_case
+    missing_footer_cases
     not_a_file_cases
     guard=()
     summary "broken zone files"
 }
 
-odd_cases() {
-    odd_value_cases
-    local_time_cases
+odd_cases() { odd_value_cases; }
+
+# --- Chosen instants, the clock faked ---------------------------------------
+
+# at_instant DATE: from here on, `date` and the executable (through the
+# shims of instants_cases) see the clock stopped at DATE, in UTC; so does
+# the construction of the cases, through now.
+at_instant() {
+    now=$(date -u -d "$1" +%s)
+    export FAKETIME=$now FAKETIME_FMT=%s FAKETIME_DONT_FAKE_MONOTONIC=1
+    echo "at $1 UTC:"
+    # Both see it: else each case would compare the real clock with itself.
+    check
+    [ "$(date -u '+%Y-%m-%d %H:%M:%S')" = "$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')" ] ||
+        fail "the clock of date is not faked: $(date -u)"
+    as_utc TZ=UTC0
+}
+
+# The cases built from the present, at instants around the turns of a
+# common and a leap year and away from them: they hold at every instant of
+# the year.
+year_edge_cases() {
+    local instant
+    for instant in '2026-07-01 12:00:00' '2026-12-29 12:00:00' '2026-12-31 21:30:00' \
+        '2026-12-31 23:59:59' '2027-01-01 00:00:00' '2027-01-01 02:30:00' '2027-01-03 12:00:00' \
+        '2027-01-31 12:00:00' '2027-12-01 12:00:00' '2027-12-02 12:00:00' '2028-02-29 12:00:00' \
+        '2028-12-31 23:30:00' '2029-01-01 00:30:00'; do
+        at_instant "$instant"
+        made_cases
+        dated_rule_cases
+        summary "rule strings built from the present"
+    done
+}
+
+# Faults of earlier versions, at the instants where they showed, with the
+# answer glibc gives and the one the case is known to have.
+reproduction_cases() {
+    # The latest change lies two years back (2000-01-07, from the rules of
+    # 1999): daylight saving, 08:00.
+    at_instant '2001-01-02 12:00:00'
+    as_date 'TZ=XXX5YYY,J365/167,J365/100'
+    as_zone YYY4 'TZ=XXX5YYY,J365/167,J365/100'
+    # Daylight saving that lasts a year or more is in force all year.
+    local instant rule
+    for instant in '2026-07-01 12:00:00' '2027-02-01 12:00:00'; do
+        at_instant "$instant"
+        for rule in XST5XDT,0/0,J365/25 XST5XDT,0/0,J365/26 XST5XDT,0/0,J365/48; do
+            as_date "TZ=$rule"
+            as_zone XDT4 "TZ=$rule"
+        done
+        as_date TZ=EST5EDT,0,365/75
+        as_zone EDT4 TZ=EST5EDT,0,365/75
+    done
+    # A change time at face value: 1:99 is 02:39.
+    at_instant '2026-03-08 07:38:59'
+    as_date 'TZ=EST5EDT,M3.2.0/1:99,M11.1.0'
+    as_zone EST5 'TZ=EST5EDT,M3.2.0/1:99,M11.1.0'
+    at_instant '2026-03-08 07:39:00'
+    as_date 'TZ=EST5EDT,M3.2.0/1:99,M11.1.0'
+    as_zone EDT4 'TZ=EST5EDT,M3.2.0/1:99,M11.1.0'
+    # A lone comma: no rules, so the US rules, on either side of their
+    # changes of 2026 (02:00 local time), with and without a zone folder
+    # that holds posixrules.
+    local row zone
+    mkdir -p "$work/empty"
+    for row in '2026-03-08 06:59:59 XXX5' '2026-03-08 07:00:00 YYY4' \
+        '2026-07-01 12:00:00 YYY4' '2026-11-01 05:59:59 YYY4' '2026-11-01 06:00:00 XXX5'; do
+        zone=${row##* }
+        at_instant "${row% *}"
+        as_date 'TZ=XXX5YYY,'
+        as_zone "$zone" 'TZ=XXX5YYY,'
+        as_zone "$zone" 'TZ=XXX5YYY,' "TZDIR=$work/empty"
+    done
+    summary "reproductions at their instants"
+}
+
+instants_cases() {
+    ((${#runner[@]} == 0)) || skip "the clock cannot be faked for an executable run by ${runner[*]}"
+    need_faketime
+    local shims=$work/shims
+    mkdir -p "$shims"
+    faked_executable "$shims/date" "$(command -v date)"
+    faked_executable "$shims/quorvel" "$exe"
+    exe=$shims/quorvel
+    PATH=$shims:$PATH
+    year_edge_cases
+    reproduction_cases
+    unset FAKETIME FAKETIME_FMT FAKETIME_DONT_FAKE_MONOTONIC
 }
 
 plant_decoys
-for section in made odd bad database; do
-    [ "$part" = all ] || [ "$part" = "$section" ] || continue
-    "${section}_cases"
-done
+case $part in
+in-system-etc) in_system_etc_cases ;;
+in-system-zone-folder) in_system_zone_folder_cases ;;
+*)
+    for section in made odd system bad database instants; do
+        [ "$part" = "$section" ] || { [ "$part" = all ] && [ "$section" != instants ]; } || continue
+        "${section}_cases"
+    done
+    ;;
+esac
 
 finish "$(basename "$exe") $part"
