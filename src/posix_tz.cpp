@@ -205,30 +205,6 @@ int64_t change_at(const rule_day& day, int64_t year, int32_t offset_before) {
     return day_in_year(day, year) * 86400 + day.time - offset_before;
 }
 
-struct change {
-    int64_t at;
-    bool to_daylight;
-};
-
-// The changes that `year`'s rules make, in time order; returns their count.
-// Daylight saving that lasts a year or more (or no time at all, which reads
-// the same way) is in force all year: then the year only starts it.
-int changes_in_year(const posix_rule& rule, int64_t year, change (&changes)[2]) {
-    const int64_t starts = change_at(rule.start, year, rule.standard_offset);
-    const int64_t ends = change_at(rule.end, year, rule.daylight_offset);
-    const int64_t year_length = (civil::is_leap_year(year) ? 366 : 365) * int64_t{86400};
-    if (ends < starts) {
-        changes[0] = {ends, false};
-        changes[1] = {starts, true};
-        return 2;
-    }
-    changes[0] = {starts, true};
-    if (starts == ends || ends - starts >= year_length)
-        return 1;
-    changes[1] = {ends, false};
-    return 2;
-}
-
 } // namespace
 
 rule_fault parse_posix_rule(const char* text, size_t length, posix_rule& rule) {
@@ -243,23 +219,38 @@ rule_fault parse_posix_rule(const char* text, size_t length, posix_rule& rule) {
 
 local_type rule_type_at(const posix_rule& rule, int64_t utc) {
     const local_type standard{rule.standard_offset, false};
+    const local_type daylight{rule.daylight_offset, true};
     if (!rule.has_daylight)
         return standard;
-    // A year's changes lie within about a week of it (change times reach
-    // 167:59:59 either way, and day 365 may be the next January 1), so two
-    // years back always holds one at or before `utc`, and the year after
-    // may hold one too. Of two changes at one instant the later in order
-    // wins.
+    // Each year starts daylight saving and ends it; the latest change at or
+    // before `utc` holds, and of a start and an end at one instant the end,
+    // so that daylight saving of no length is none, as glibc reads it. A
+    // year's daylight period covers `utc` whatever
+    // change came last, so that daylight saving that runs into the next
+    // year's (a year or more of it) is in force all along. A year's changes
+    // lie within about a week of it (change times reach 167:59:59 either
+    // way, and day 365 may be the next January 1), so two years back always
+    // holds one at or before `utc`, and the year after may hold one too.
     const int64_t year = civil::year_of_day(civil::floor_div(utc + rule.standard_offset, 86400));
-    change latest{INT64_MIN, false};
+    bool found = false;
+    bool in_daylight = false;
+    int64_t latest = 0;
     for (int64_t y = year - 2; y <= year + 1; ++y) {
-        change changes[2];
-        const int count = changes_in_year(rule, y, changes);
-        for (int i = 0; i < count; ++i)
-            if (changes[i].at <= utc && changes[i].at >= latest.at)
-                latest = changes[i];
+        const int64_t starts = change_at(rule.start, y, rule.standard_offset);
+        const int64_t ends = change_at(rule.end, y, rule.daylight_offset);
+        if (starts < ends && starts <= utc && utc < ends)
+            return daylight;
+        if (starts <= utc && (!found || starts > latest)) {
+            latest = starts;
+            in_daylight = found = true;
+        }
+        if (ends <= utc && (!found || ends >= latest)) {
+            latest = ends;
+            in_daylight = false;
+            found = true;
+        }
     }
-    return latest.to_daylight ? local_type{rule.daylight_offset, true} : standard;
+    return in_daylight ? daylight : standard;
 }
 
 } // namespace quorvel::tz

@@ -343,11 +343,11 @@ std::int64_t end_of(const rule_model& m, long long year) {
 }
 
 // Each year gives its two changes; in time order, the latest one at or
-// before the instant wins. A change lies at most a week and a day from its
-// own year, so the years from three before to one after the instant's hold
-// every change that can be the latest. A daylight period of a year or more
-// (the year's end at or after the next year's start) is daylight saving
-// all along: it covers the instant whatever change came last.
+// before the instant wins, an end over a start at the same instant. A change lies at most a week
+// and a day from its own year, so the years from three before to one after the instant's hold every
+// change that can be the latest. A daylight period of a year or more (the year's end at or after
+// the next year's start) is daylight saving all along: it covers the instant whatever change came
+// last.
 bool model_is_daylight(const rule_model& m, std::int64_t instant) {
     const long long year = utc_year(instant);
     std::int64_t latest = 0;
@@ -359,7 +359,7 @@ bool model_is_daylight(const rule_model& m, std::int64_t instant) {
         if (start < end && start <= instant && instant < end)
             return true;
         for (const auto& [at, is_start] : {std::pair{start, true}, std::pair{end, false}})
-            if (at <= instant && (!found || at > latest))
+            if (at <= instant && (!found || at > latest || (at == latest && !is_start)))
                 latest = at, found = true, daylight = is_start;
     }
     return daylight;

@@ -297,7 +297,7 @@ TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
     // year by an hour, so it still ends.
     const char* const perpetual[] = {"XST5XDT,0/0,J365/25", "XST5XDT,0/0,J365/26",
                                      "XST5XDT,0/0,J365/48", "EST5EDT,0,365/75",
-                                     "XST5XDT,J100,J100/3"};
+                                     "XXX3YYY,M1.1.0/-48,M12.5.0/167"};
     for (const char* text : perpetual) {
         std::vector<moment> rows;
         for (const long long year : {1901LL, 1969LL, 1970LL, 2000LL, 2026LL, 2028LL, 2400LL})
@@ -308,6 +308,10 @@ TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
         expect_moments(rows.data(), rows.data() + rows.size());
     }
     const moment ends[] = {
+        // Starting and ending at one instant is no daylight saving at all.
+        {"XXX3YYY,M3.2.0/2,M3.2.0/3", utc(2026, 3, 8, 5), false, "the instant of both"},
+        {"XXX3YYY,M3.2.0/2,M3.2.0/3", utc(2026, 7, 1, 12), false, "summer"},
+        {"XXX3YYY,M3.2.0/2,M3.2.0/3", utc(2026, 1, 1, 12), false, "winter"},
         {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 3, 59, 59), true, "before the hour's end"},
         {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 4), false, "the year's last hour"},
         {"XST5XDT,0/0,J365/24", utc(2026, 1, 1, 5), true, "the new year"},
