@@ -16,8 +16,6 @@
 cmake_minimum_required(VERSION 3.20)
 set(kinds unit whole package lint fuzz)
 set(name_style "^[a-z0-9]+(_[a-z0-9]+)*([./][a-z0-9]+(_[a-z0-9]+)*)*$")
-# Suites of the zone tests still named in CamelCase, until they are renamed.
-set(names_to_rename "^(CivilTimeTest|LocalTimeTest|OracleTest|PosixTzTest|ZoneFileTest|ZoneReaderTest)\\.")
 
 execute_process(COMMAND "${CTEST}" --show-only=json-v1 WORKING_DIRECTORY "${BUILD_DIR}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -34,7 +32,7 @@ set(misnamed)
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
     string(JSON name GET "${listing}" tests ${index} name)
-    if(NOT name MATCHES "${name_style}" AND NOT name MATCHES "${names_to_rename}")
+    if(NOT name MATCHES "${name_style}")
         list(APPEND misnamed "${name}")
     endif()
     set(labels)

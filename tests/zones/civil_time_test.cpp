@@ -47,7 +47,7 @@ const row rows[] = {
     {-36028797018963968LL, -1141705158, 7, 20, 17, 33, 52, 0, 200},
 };
 
-TEST(CivilTimeTest, FieldsAtCalendarEdges) {
+TEST(civil_time, fields_at_calendar_edges) {
     for (const row& r : rows) {
         std::tm out{};
         out.tm_isdst = 7;
@@ -64,7 +64,7 @@ TEST(CivilTimeTest, FieldsAtCalendarEdges) {
     }
 }
 
-TEST(CivilTimeTest, LeapYears) {
+TEST(civil_time, leap_years) {
     // Every fourth year, but not centuries, except every fourth century;
     // years before 100 and before 0 alike.
     const struct {
@@ -77,7 +77,7 @@ TEST(CivilTimeTest, LeapYears) {
         EXPECT_EQ(quorvel::civil::is_leap_year(y.year), y.leap) << y.year;
 }
 
-TEST(CivilTimeTest, FirstOfEveryMonthRoundTrips) {
+TEST(civil_time, first_of_every_month_round_trips) {
     // days_from_civil and broken_down must agree on the first of each
     // month, in a common and a leap year.
     for (const long long year : {2026LL, 2028LL}) {
@@ -93,7 +93,7 @@ TEST(CivilTimeTest, FirstOfEveryMonthRoundTrips) {
     EXPECT_EQ(quorvel::civil::days_from_civil({2026, 7, 1}), 20635);
 }
 
-TEST(CivilTimeTest, BeyondTheLimitsNothingIsTouched) {
+TEST(civil_time, beyond_the_limits_nothing_is_touched) {
     for (const std::int64_t seconds : {max_seconds + 1, -max_seconds - 1, INT64_MAX, INT64_MIN}) {
         std::tm out{};
         out.tm_year = 42;

@@ -47,7 +47,7 @@ struct row {
     const char* why;
 };
 
-class LocalTimeTest : public ::testing::Test {
+class tz_lookup : public ::testing::Test {
   protected:
     void SetUp() override {
         files = {
@@ -65,7 +65,7 @@ class LocalTimeTest : public ::testing::Test {
     }
 };
 
-TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
+TEST_F(tz_lookup, which_zone_a_tz_value_names) {
     const row rows[] = {
         // Unset: the system's zone. Set but empty: the zone named for UTC,
         // under TZDIR as any name is. ":" alone is UTC.
@@ -105,7 +105,7 @@ TEST_F(LocalTimeTest, WhichZoneATzValueNames) {
     }
 }
 
-TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
+TEST_F(tz_lookup, files_that_cannot_be_used_give_utc) {
     files["/etc/localtime"] = "TZif2 and nothing else";
     std::tm out{};
     ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
@@ -118,7 +118,7 @@ TEST_F(LocalTimeTest, FilesThatCannotBeUsedGiveUtc) {
     EXPECT_EQ(out.tm_hour, 12) << "a damaged zone for the empty TZ";
 }
 
-TEST_F(LocalTimeTest, AFileThatFillsTheBufferIsRefused) {
+TEST_F(tz_lookup, a_file_that_fills_the_buffer_is_refused) {
     // What lies past the buffer is unknown, so a file that fills it is
     // refused even when its data and footer end right there.
     const std::string zone = fixed_zone(3600);
@@ -148,7 +148,7 @@ TEST_F(LocalTimeTest, AFileThatFillsTheBufferIsRefused) {
     EXPECT_EQ(out.tm_hour, 12) << "goes on past it";
 }
 
-TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {
+TEST_F(tz_lookup, paths_too_long_for_the_system_are_never_opened) {
     // The folder, a slash and the name must fit in 4096 bytes with the
     // terminator; "/usr/share/zoneinfo/" is 20.
     const std::string fits = std::string(4075, 'a');
@@ -167,7 +167,7 @@ TEST_F(LocalTimeTest, PathsTooLongForTheSystemAreNeverOpened) {
     EXPECT_EQ(out.tm_hour, 17);
 }
 
-TEST_F(LocalTimeTest, WholeTmOfARuleAndOutOfRangeInstants) {
+TEST_F(tz_lookup, whole_tm_of_a_rule_and_out_of_range_instants) {
     std::tm out{};
     ASSERT_TRUE(local_time(noon, {"XXX5YYY,M1.1.0,M12.5.0", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_year, 126);

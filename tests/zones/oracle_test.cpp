@@ -626,7 +626,7 @@ std::vector<std::string> chosen_zones(const std::vector<std::string>& all) {
         }                                                                                          \
     } while (false)
 
-TEST(OracleTest, EveryZoneAtEachTransition) {
+TEST(oracle, every_zone_at_each_transition) {
     const std::string folder = zone_folder();
     const std::vector<std::string> all = database_zones(folder);
     NEED(!all.empty(), "no zone database under " + folder + " (Debian package: tzdata)");
@@ -743,7 +743,7 @@ void compare_rule_strings(const std::vector<const char*>& rules,
     }
 }
 
-TEST(OracleTest, RuleStringsFrom1901To2400) {
+TEST(oracle, rule_strings_from_1901_to_2400) {
     compare_rule_strings(
         {
             // The forms the database's footers use: north and south, negative
@@ -810,7 +810,7 @@ TEST(OracleTest, RuleStringsFrom1901To2400) {
 // Daylight saving without rules, or after a lone comma: the documented US
 // rules. glibc takes them only where the zone folder has no posixrules;
 // with one, it follows that file's history.
-TEST(OracleTest, RuleStringsWithoutRulesFrom1901To2400) {
+TEST(oracle, rule_strings_without_rules_from_1901_to_2400) {
     const scratch_folder empty;
     ASSERT_FALSE(empty.path().empty());
     compare_rule_strings({"XXX5YYY", "XXX5YYY,", "EST5EDT4"}, empty.path());
@@ -819,7 +819,7 @@ TEST(OracleTest, RuleStringsWithoutRulesFrom1901To2400) {
 // The reproductions of the faults of the second round, each with the
 // answer it should have: quorvel and the model give it, and glibc too
 // unless one of its faults is at play.
-TEST(OracleTest, ReproductionsHaveTheirKnownAnswers) {
+TEST(oracle, reproductions_have_their_known_answers) {
     struct row {
         const char* tz;
         std::int64_t instant;
@@ -880,7 +880,7 @@ TEST(OracleTest, ReproductionsHaveTheirKnownAnswers) {
 // is the zone Universal in TZDIR, or in the zone folder when TZDIR is
 // unset or empty, or UTC without one; rule strings glibc reads in its own
 // way or not at all.
-TEST(OracleTest, OddValuesInFreshProcesses) {
+TEST(oracle, odd_values_in_fresh_processes) {
     const std::string folder = zone_folder();
     NEED(std::filesystem::exists(folder + "/Asia/Tokyo"),
          "no zone database under " + folder + " (Debian package: tzdata)");
@@ -934,7 +934,7 @@ TEST(OracleTest, OddValuesInFreshProcesses) {
 
 // Rule strings that are not valid are UTC, where glibc keeps what it could
 // read of them.
-TEST(OracleTest, InvalidRuleStringsAreUtc) {
+TEST(oracle, invalid_rule_strings_are_utc) {
     for (const char* rule :
          {"EST5EDT,M3.2.0", "EST5EDT x", "EST5EDT,M13.1.0,M11.1.0", "XXX3YYY,J0,J300",
           "XXX3YYY,366,0", "XXX3YYY,M3.2.0/168,M11.1.0", "XXX3YYY,M3.2.0/-168,M11.1.0"}) {

@@ -20,7 +20,7 @@ rule_fault parse(const std::string& text, posix_rule& rule) {
     return quorvel::tz::parse_posix_rule(text.data(), text.size(), rule);
 }
 
-TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
+TEST(posix_tz, valid_forms_and_their_offsets) {
     struct row {
         const char* text;
         std::int32_t standard;
@@ -70,7 +70,7 @@ TEST(PosixTzTest, ValidFormsAndTheirOffsets) {
     }
 }
 
-TEST(PosixTzTest, InvalidFormsAndWhy) {
+TEST(posix_tz, invalid_forms_and_why) {
     const struct {
         const char* text;
         rule_fault why;
@@ -134,7 +134,7 @@ TEST(PosixTzTest, InvalidFormsAndWhy) {
     }
 }
 
-TEST(PosixTzTest, OnlyTheGivenBytesAreRead) {
+TEST(posix_tz, only_the_given_bytes_are_read) {
     // A footer is read in place: its length ends it, not a terminator.
     const std::string text = "XXX5YYY,M3.2.0,M11.1.0";
     posix_rule rule;
@@ -145,7 +145,7 @@ TEST(PosixTzTest, OnlyTheGivenBytesAreRead) {
     EXPECT_EQ(parse(with_nul, rule), rule_fault::daylight_name);
 }
 
-TEST(PosixTzTest, ChangeTimesAtFaceValue) {
+TEST(posix_tz, change_times_at_face_value) {
     // 1:99 is 02:39 and 0:0:7200 is 02:00, as glibc reads them; the rule
     // holds its times in seconds.
     const struct {
@@ -190,7 +190,7 @@ void expect_moments(const moment* begin, const moment* end) {
     }
 }
 
-TEST(PosixTzTest, EachKindOfDay) {
+TEST(posix_tz, each_kind_of_day) {
     const moment rows[] = {
         // Mm.w.d at 02:00 local standard time, and back at 02:00 daylight.
         {"EST5EDT,M3.2.0,M11.1.0", utc(2026, 3, 8, 6, 59, 59), false, "second Sunday, before"},
@@ -229,7 +229,7 @@ TEST(PosixTzTest, EachKindOfDay) {
     expect_moments(std::begin(rows), std::end(rows));
 }
 
-TEST(PosixTzTest, DaylightSavingOverTheYearEnd) {
+TEST(posix_tz, daylight_saving_over_the_year_end) {
     const moment rows[] = {
         // Southern hemisphere: in force from October to April.
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 1, 1, 0), true, "January"},
@@ -266,7 +266,7 @@ TEST(PosixTzTest, DaylightSavingOverTheYearEnd) {
     expect_moments(std::begin(rows), std::end(rows));
 }
 
-TEST(PosixTzTest, TheLatestChangeWinsHoweverFarBack) {
+TEST(posix_tz, the_latest_change_wins_however_far_back) {
     const moment rows[] = {
         // Both changes of 2000 fall in January 2001 (J365 plus 100 and 167
         // hours), the end first: on January 2, 2001 the last change is the
@@ -291,7 +291,7 @@ TEST(PosixTzTest, TheLatestChangeWinsHoweverFarBack) {
     expect_moments(std::begin(rows), std::end(rows));
 }
 
-TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
+TEST(posix_tz, daylight_saving_of_a_year_or_more_is_in_force_all_year) {
     // From January 1 00:00 to past the next one: glibc, the reference code
     // and other readers show daylight time all year. J365/24 is short of the
     // year by an hour, so it still ends.
@@ -319,7 +319,7 @@ TEST(PosixTzTest, DaylightSavingOfAYearOrMoreIsInForceAllYear) {
     expect_moments(std::begin(ends), std::end(ends));
 }
 
-TEST(PosixTzTest, TimesOfDayAtFaceValueMoveTheChange) {
+TEST(posix_tz, times_of_day_at_face_value_move_the_change) {
     const moment rows[] = {
         {"XXX5YYY,M3.2.0/1:99,M11.1.0", utc(2001, 3, 11, 7, 38, 59), false, "02:38:59"},
         {"XXX5YYY,M3.2.0/1:99,M11.1.0", utc(2001, 3, 11, 7, 39), true, "02:39"},
@@ -328,7 +328,7 @@ TEST(PosixTzTest, TimesOfDayAtFaceValueMoveTheChange) {
     expect_moments(std::begin(rows), std::end(rows));
 }
 
-TEST(PosixTzTest, TheWidestInstantsConvert) {
+TEST(posix_tz, the_widest_instants_convert) {
     // The year is found by whole days rounded down, even a billion years
     // away.
     posix_rule rule;
@@ -340,7 +340,7 @@ TEST(PosixTzTest, TheWidestInstantsConvert) {
     }
 }
 
-TEST(PosixTzTest, DaylightNameWithoutRulesTakesTheUsRules) {
+TEST(posix_tz, daylight_name_without_rules_takes_the_us_rules) {
     // M3.2.0,M11.1.0 at 02:00, whatever the offset (glibc moves its
     // posixrules file's changes instead).
     const moment rows[] = {

@@ -67,7 +67,7 @@ tzif new_york() {
     return file;
 }
 
-TEST(ZoneFileTest, TransitionsTypesAndFooter) {
+TEST(zone_file, transitions_types_and_footer) {
     const std::string file = new_york().bytes();
     struct row {
         std::int64_t instant;
@@ -90,7 +90,7 @@ TEST(ZoneFileTest, TransitionsTypesAndFooter) {
         expect_wall(at(file, r.instant), r.want, r.why);
 }
 
-TEST(ZoneFileTest, AnEmptyFooterKeepsTheLastType) {
+TEST(zone_file, an_empty_footer_keeps_the_last_type) {
     // The format's way of saying nothing is known after the table.
     tzif file = new_york();
     file.footer = "";
@@ -100,7 +100,7 @@ TEST(ZoneFileTest, AnEmptyFooterKeepsTheLastType) {
     expect_wall(at(file.bytes(), 1815634800), {2027, 7, 15, 3, 0, 0, 1}, "a long footer");
 }
 
-TEST(ZoneFileTest, AFooterMissingOrDamagedIsRefused) {
+TEST(zone_file, a_footer_missing_or_damaged_is_refused) {
     tzif unterminated = new_york();
     unterminated.has_footer = false;
     const std::string data = unterminated.bytes();
@@ -134,7 +134,7 @@ TEST(ZoneFileTest, AFooterMissingOrDamagedIsRefused) {
     EXPECT_EQ(read_zone(as_bytes(followed), cut.size(), zone), zone_fault::unterminated_footer);
 }
 
-TEST(ZoneFileTest, BeforeAnyTransitionTheFirstStandardType) {
+TEST(zone_file, before_any_transition_the_first_standard_type) {
     // glibc shows the first type that is standard time, for a file without
     // transitions whatever its footer says, and before the first one; a
     // file with only daylight types shows type 0.
@@ -162,7 +162,7 @@ TEST(ZoneFileTest, BeforeAnyTransitionTheFirstStandardType) {
     }
 }
 
-TEST(ZoneFileTest, FirstTransitionInTheFuture) {
+TEST(zone_file, first_transition_in_the_future) {
     // A zone compiled for a change to come keeps its first standard type
     // until then, even when it lists a daylight type first (zic writes that
     // for a zone that starts in daylight time and later leaves it).
@@ -183,7 +183,7 @@ TEST(ZoneFileTest, FirstTransitionInTheFuture) {
     expect_wall(at(daylight_first.bytes(), 10413792000), {2300, 1, 1, 1, 0, 0, 0}, "XST after");
 }
 
-TEST(ZoneFileTest, VersionOneAndTheSixtyFourBitBlock) {
+TEST(zone_file, version_one_and_the_sixty_four_bit_block) {
     // A version 2+ file is read from its 64-bit block: the 32-bit block
     // here says +1:00, the 64-bit one +2:00.
     tzif both;
@@ -204,7 +204,7 @@ TEST(ZoneFileTest, VersionOneAndTheSixtyFourBitBlock) {
     }
 }
 
-TEST(ZoneFileTest, BytesReadBigEndianWhateverTheHost) {
+TEST(zone_file, bytes_read_big_endian_whatever_the_host) {
     // Every byte of an instant past 2^32 and of a negative offset counts.
     tzif file;
     file.types = {{0, false, 0}, {-45296, true, 0}}; // -12:34:56
@@ -215,7 +215,7 @@ TEST(ZoneFileTest, BytesReadBigEndianWhateverTheHost) {
     expect_wall(at(file.bytes(), 0x1'0203'0404), {2107, 3, 4, 22, 2, 44, 0}, "before");
 }
 
-TEST(ZoneFileTest, LeapSecondsAsTheSystemShowsThem) {
+TEST(zone_file, leap_seconds_as_the_system_shows_them) {
     // A clock that counts leap seconds: 78796800 is the first inserted one
     // (1972-06-30 23:59:60), 94694401 the second; 126230402 takes one
     // away again.
@@ -242,7 +242,7 @@ TEST(ZoneFileTest, LeapSecondsAsTheSystemShowsThem) {
         expect_wall(at(file.bytes(), r.instant), r.want, r.why);
 }
 
-TEST(ZoneFileTest, ALeapTableThatStartsPartWayThrough) {
+TEST(zone_file, a_leap_table_that_starts_part_way_through) {
     // Version 4 may drop the early records, so the first correction need
     // not be 1: here 27, then a second taken away. Only a correction above
     // the one before it is an inserted second.
@@ -256,7 +256,7 @@ TEST(ZoneFileTest, ALeapTableThatStartsPartWayThrough) {
     expect_wall(at(file.bytes(), 1600000026), {2020, 9, 13, 12, 26, 40, 0}, "one taken away");
 }
 
-TEST(ZoneFileTest, InsertedSecondsAtOffsetsOfOddSeconds) {
+TEST(zone_file, inserted_seconds_at_offsets_of_odd_seconds) {
     // The inserted second repeats the local second before it, one on, as
     // glibc shows it: the clock never runs backwards, whatever the offset.
     const std::int64_t leap = 1483228800;
@@ -282,7 +282,7 @@ TEST(ZoneFileTest, InsertedSecondsAtOffsetsOfOddSeconds) {
     }
 }
 
-TEST(ZoneFileTest, BackToBackInsertedSecondsStayWithinSixty) {
+TEST(zone_file, back_to_back_inserted_seconds_stay_within_sixty) {
     // glibc counts up to second 61 here; a wall clock has no such second.
     tzif file;
     file.types = {{0, false, 0}};
@@ -294,7 +294,7 @@ TEST(ZoneFileTest, BackToBackInsertedSecondsStayWithinSixty) {
     expect_wall(at(file.bytes(), 1483228802), {2017, 1, 1, 0, 0, 0, 0}, "after");
 }
 
-TEST(ZoneFileTest, TheFooterRunsOnTheClockWithoutLeapSeconds) {
+TEST(zone_file, the_footer_runs_on_the_clock_without_leap_seconds) {
     // Past the last transition the footer's changes fall at the corrected
     // instant: with 27 leap seconds, New York's spring change of 2027 comes
     // 27 seconds later on this clock.
@@ -305,7 +305,7 @@ TEST(ZoneFileTest, TheFooterRunsOnTheClockWithoutLeapSeconds) {
     expect_wall(at(file.bytes(), change + 27), {2027, 3, 14, 3, 0, 0, 1}, "daylight");
 }
 
-TEST(ZoneFileTest, InstantsBeyondTheCalendarFailSafely) {
+TEST(zone_file, instants_beyond_the_calendar_fail_safely) {
     tzif utc_zone;
     utc_zone.footer = "UTC0";
     const std::int64_t widest = std::int64_t{1} << 55;
@@ -335,7 +335,7 @@ std::string with_count(std::string file, std::size_t offset, std::uint32_t value
     return file;
 }
 
-TEST(ZoneFileTest, EveryTruncationIsRefused) {
+TEST(zone_file, every_truncation_is_refused) {
     const std::string file = new_york().bytes();
     ASSERT_EQ(fault_of(file), zone_fault::none);
     // Cut anywhere, the file is refused, never overread (the sanitize preset
@@ -358,7 +358,7 @@ std::string with_counts(std::size_t field, std::uint32_t value) {
     return with_count(with_count(new_york().bytes(), field, value), second_header + field, value);
 }
 
-TEST(ZoneFileTest, DamageOfEveryKindIsRefusedForItsReason) {
+TEST(zone_file, damage_of_every_kind_is_refused_for_its_reason) {
     const std::string good = new_york().bytes();
     tzif bad_index = new_york();
     bad_index.indices = {1, 3, 1};
@@ -410,7 +410,7 @@ TEST(ZoneFileTest, DamageOfEveryKindIsRefusedForItsReason) {
         EXPECT_EQ(fault_of(row.bytes), row.why) << static_cast<int>(row.why);
 }
 
-TEST(ZoneFileTest, FlagCountsUpToTheTypeCountAreRead) {
+TEST(zone_file, flag_counts_up_to_the_type_count_are_read) {
     // The format wants 0 or the type count; glibc takes any count up to it,
     // and so does `date`.
     for (const std::size_t count : {0U, 1U, 2U, 3U}) {

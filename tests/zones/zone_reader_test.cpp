@@ -18,7 +18,7 @@ namespace {
 
 using quorvel::platform::read_file_start;
 
-class ZoneReaderTest : public ::testing::Test {
+class zone_reader : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern =
@@ -37,7 +37,7 @@ class ZoneReaderTest : public ::testing::Test {
     std::filesystem::path folder_;
 };
 
-TEST_F(ZoneReaderTest, ReadsWholeFilesThatFit) {
+TEST_F(zone_reader, reads_whole_files_that_fit) {
     std::vector<unsigned char> buffer(16);
     for (const std::string& bytes : {std::string(), std::string("TZif"), std::string(16, 'z')}) {
         std::size_t size = 99;
@@ -48,7 +48,7 @@ TEST_F(ZoneReaderTest, ReadsWholeFilesThatFit) {
     }
 }
 
-TEST_F(ZoneReaderTest, ReadsTheStartOfWhatDoesNotFit) {
+TEST_F(zone_reader, reads_the_start_of_what_does_not_fit) {
     std::vector<unsigned char> buffer(16);
     const std::string bytes = "TZif2" + std::string(11, 'a') + std::string(1000, 'b');
     for (const std::string& path : {write("big", bytes), std::string("/dev/zero")}) {
@@ -60,7 +60,7 @@ TEST_F(ZoneReaderTest, ReadsTheStartOfWhatDoesNotFit) {
     }
 }
 
-TEST_F(ZoneReaderTest, BytesThatArriveInPiecesFillTheBufferAndNoMore) {
+TEST_F(zone_reader, bytes_that_arrive_in_pieces_fill_the_buffer_and_no_more) {
     // A pipe hands the bytes over as they are written, so each read gets a
     // piece and the next must go on where it stopped, for what is left of
     // the buffer only.
@@ -88,7 +88,7 @@ TEST_F(ZoneReaderTest, BytesThatArriveInPiecesFillTheBufferAndNoMore) {
 
 extern "C" void ignore_signal(int) {}
 
-TEST_F(ZoneReaderTest, ASignalDuringTheReadDoesNotCutItShort) {
+TEST_F(zone_reader, a_signal_during_the_read_does_not_cut_it_short) {
     // A handler installed without SA_RESTART makes the blocked read return
     // EINTR; the reader must read on, not give up on the zone.
     struct sigaction action {};
@@ -118,7 +118,7 @@ TEST_F(ZoneReaderTest, ASignalDuringTheReadDoesNotCutItShort) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), "TZif2abcde");
 }
 
-TEST_F(ZoneReaderTest, RefusesWhatIsNoReadableFile) {
+TEST_F(zone_reader, refuses_what_is_no_readable_file) {
     std::vector<unsigned char> buffer(16);
     const std::string missing = (folder_ / "missing").string();
     for (const std::string& path : {folder_.string(), missing}) {
