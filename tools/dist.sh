@@ -102,7 +102,8 @@ for target in x86_64 arm64 armv7 i686 ppc64le s390x; do
     read_version "linux-$target"
     name=quorvel-$version-linux-$target
     stage "$name" "$builds/linux-$target/src/quorvel" "$builds/linux-$target/docs/quorvel.1" \
-        src/quorvel-condition README.md LICENSE CHANGELOG.md
+        src/quorvel-condition "$builds/linux-$target/docs/quorvel-condition.1" README.md LICENSE \
+        CHANGELOG.md
     chmod 0755 "$builds/stage/$name/quorvel" "$builds/stage/$name/quorvel-condition"
     tarball "$name"
 done

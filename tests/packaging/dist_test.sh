@@ -123,7 +123,7 @@ for row in "${targets[@]}"; do
     name=quorvel-$version-linux-$target
     check
     entries "$name" "$(tar -tzf "$dist/$name.tar.gz")" \
-        quorvel quorvel.1 quorvel-condition README.md LICENSE CHANGELOG.md
+        quorvel quorvel.1 quorvel-condition quorvel-condition.1 README.md LICENSE CHANGELOG.md
     check
     listing=$(tar -tvzf "$dist/$name.tar.gz" --numeric-owner)
     owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
@@ -139,6 +139,7 @@ for row in "${targets[@]}"; do
 -rw-r--r-- README.md
 -rwxr-xr-x quorvel
 -rwxr-xr-x quorvel-condition
+-rw-r--r-- quorvel-condition.1
 -rw-r--r-- quorvel.1" ] || fail "$name: modes: $modes"
     tar -xzf "$dist/$name.tar.gz" -C "$work"
     for file in README.md LICENSE CHANGELOG.md src/quorvel-condition; do
@@ -147,6 +148,9 @@ for row in "${targets[@]}"; do
     done
     check
     grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
+    check
+    grep -q "^\.TH QUORVEL-CONDITION 1 .* \"quorvel $version\"" "$work/$name/quorvel-condition.1" ||
+        fail "$name: the helper's manual page version"
 
     exe=$work/$name/quorvel
     header=$(readelf -h "$exe")

@@ -40,6 +40,9 @@ grep -qx "$tarball: OK" "$work/steps.log" || fail "sha256sum did not check the t
 
 check
 [ -f "$work/usr-local/share/man/man1/quorvel.1" ] || fail "no share/man/man1/quorvel.1 installed"
+check
+[ -f "$work/usr-local/share/man/man1/quorvel-condition.1" ] ||
+    fail "no share/man/man1/quorvel-condition.1 installed"
 check_packaged_runs "$version" env -i PATH=/usr/bin:/bin "$work/usr-local/bin/quorvel"
 # The helper finds the quorvel beside it; the empty window is outside (1).
 check
