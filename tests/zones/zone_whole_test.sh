@@ -751,13 +751,18 @@ not_a_file_cases() {
         as_date "TZ=$tz"
         as_date "TZ=:$tz"
     done
-    # An unreadable file; the superuser reads it all the same.
+    # An unreadable file. The superuser reads any file, so as root the case
+    # runs as nobody, who may pass through the folders but not read it.
+    cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
+    chmod 000 "$work/bad/unreadable"
     if [ "$(id -u)" != 0 ]; then
-        cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
-        chmod 000 "$work/bad/unreadable"
         as_date "TZ=$work/bad/unreadable"
     else
-        echo "run as root: the unreadable file is left out"
+        need "Debian package: util-linux" setpriv
+        chmod 711 "$work" "$work/bad"
+        wrap=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        as_date "TZ=$work/bad/unreadable"
+        wrap=()
     fi
 }
 
