@@ -334,7 +334,8 @@ TEST(posix_tz, the_widest_instants_convert) {
     posix_rule rule;
     ASSERT_EQ(parse("AEST-10AEDT,M10.1.0,M4.1.0/3", rule), rule_fault::none);
     const std::int64_t widest = std::int64_t{1} << 55;
-    for (const std::int64_t at : {widest, -widest, widest - 86400 * 180, -widest + 86400 * 180}) {
+    for (const std::int64_t at : {widest, -widest, widest - std::int64_t{86400} * 180,
+                                  -widest + std::int64_t{86400} * 180}) {
         const auto type = rule_type_at(rule, at);
         EXPECT_EQ(type.offset, type.is_daylight ? 11 * h : 10 * h) << at;
     }

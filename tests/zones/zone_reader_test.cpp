@@ -86,7 +86,7 @@ TEST_F(zone_reader, bytes_that_arrive_in_pieces_fill_the_buffer_and_no_more) {
     EXPECT_EQ(std::string(room.begin(), room.end()), "#TZif2abcde012345" + std::string(17, '#'));
 }
 
-extern "C" void ignore_signal(int) {}
+extern "C" void ignore_signal(int /*signal*/) {}
 
 TEST_F(zone_reader, a_signal_during_the_read_does_not_cut_it_short) {
     // A handler installed without SA_RESTART makes the blocked read return
