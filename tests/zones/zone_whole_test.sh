@@ -755,14 +755,17 @@ not_a_file_cases() {
     # runs as nobody, who may pass through the folders but not read it.
     cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
     chmod 000 "$work/bad/unreadable"
+    local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     if [ "$(id -u)" != 0 ]; then
         as_date "TZ=$work/bad/unreadable"
-    else
-        need "Debian package: util-linux" setpriv
+    elif need "Debian package: util-linux" setpriv && "${nobody[@]}" true 2>/dev/null; then
         chmod 711 "$work" "$work/bad"
-        wrap=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        wrap=("${nobody[@]}")
         as_date "TZ=$work/bad/unreadable"
         wrap=()
+    else
+        # A user namespace maps root alone; the run outside it has the case.
+        echo "no user but root here (a user namespace): the unreadable file is left out"
     fi
 }
 
