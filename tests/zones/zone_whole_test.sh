@@ -752,7 +752,9 @@ not_a_file_cases() {
         as_date "TZ=:$tz"
     done
     # An unreadable file. The superuser reads any file, so as root the case
-    # runs as nobody, who may pass through the folders but not read it.
+    # runs as nobody, who may pass through the folders but not read it, with
+    # a copy of the executable nobody may run (the original may lie in a
+    # folder of root's alone).
     cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
     chmod 000 "$work/bad/unreadable"
     local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -760,9 +762,13 @@ not_a_file_cases() {
         as_date "TZ=$work/bad/unreadable"
     elif need "Debian package: util-linux" setpriv && "${nobody[@]}" true 2>/dev/null; then
         chmod 711 "$work" "$work/bad"
+        local own_exe=$exe
+        exe=$work/bad/quorvel
+        install -m 755 "$own_exe" "$exe"
         wrap=("${nobody[@]}")
         as_date "TZ=$work/bad/unreadable"
         wrap=()
+        exe=$own_exe
     else
         # A user namespace maps root alone; the run outside it has the case.
         echo "no user but root here (a user namespace): the unreadable file is left out"
