@@ -216,6 +216,15 @@ TEST(posix_tz, each_kind_of_day) {
         {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 6, 28, 2), true, "the last Sunday of June"},
         {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 0, 59, 59), true, "before the first of July"},
         {"XXX0YYY,M6.5.0,M7.1.0", utc(2026, 7, 5, 1), false, "the first Sunday of July"},
+        // November 2027 has four Sundays, December 2027 too; in 2022 the
+        // fifth Sunday after December 4 would be January 1.
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2027, 11, 28, 1, 59, 59), false,
+         "last of November, before"},
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2027, 11, 28, 2), true, "the 4th is the last"},
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2027, 12, 26, 0, 59, 59), true, "last of December, before"},
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2027, 12, 26, 1), false, "the 4th is the last"},
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2022, 12, 25, 0, 59, 59), true, "not January 1"},
+        {"XXX0YYY,M11.5.0,M12.5.0", utc(2022, 12, 25, 1), false, "but December 25"},
         // n counts it: day 59 is February 29 in a leap year, March 1 else.
         {"XXX0YYY,59,300", utc(2028, 2, 29, 2), true, "59 in a leap year"},
         {"XXX0YYY,59,300", utc(2026, 2, 28, 23), false, "59 in a common year, before"},
@@ -339,6 +348,15 @@ TEST(posix_tz, the_widest_instants_convert) {
         const auto type = rule_type_at(rule, at);
         EXPECT_EQ(type.offset, type.is_daylight ? 11 * h : 10 * h) << at;
     }
+    // And the seasons stay where they are: southern summer in January.
+    const char* const sydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+    const moment rows[] = {
+        {sydney, utc(1000000000, 1, 15, 0), true, "January, a billion years on"},
+        {sydney, utc(1000000000, 7, 15, 0), false, "July, a billion years on"},
+        {sydney, utc(-1000000000, 1, 15, 0), true, "January, a billion years back"},
+        {sydney, utc(-1000000000, 7, 15, 0), false, "July, a billion years back"},
+    };
+    expect_moments(std::begin(rows), std::end(rows));
 }
 
 TEST(posix_tz, daylight_name_without_rules_takes_the_us_rules) {
