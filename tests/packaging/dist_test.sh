@@ -146,11 +146,11 @@ for row in "${targets[@]}"; do
         check
         cmp -s "$work/$name/${file#src/}" "$repo/$file" || fail "$name: ${file#src/} is not the project's"
     done
-    check
-    grep -q "^\.TH QUORVEL 1 .* \"quorvel $version\"" "$work/$name/quorvel.1" || fail "$name: manual page version"
-    check
-    grep -q "^\.TH QUORVEL-CONDITION 1 .* \"quorvel $version\"" "$work/$name/quorvel-condition.1" ||
-        fail "$name: the helper's manual page version"
+    for page in quorvel quorvel-condition; do
+        check
+        grep -q "^\.TH ${page^^} 1 .* \"quorvel $version\"" "$work/$name/$page.1" ||
+            fail "$name: $page.1 does not name version $version"
+    done
 
     exe=$work/$name/quorvel
     header=$(readelf -h "$exe")

@@ -38,11 +38,10 @@ check
 check
 grep -qx "$tarball: OK" "$work/steps.log" || fail "sha256sum did not check the tarball: $(cat "$work/steps.log")"
 
-check
-[ -f "$work/usr-local/share/man/man1/quorvel.1" ] || fail "no share/man/man1/quorvel.1 installed"
-check
-[ -f "$work/usr-local/share/man/man1/quorvel-condition.1" ] ||
-    fail "no share/man/man1/quorvel-condition.1 installed"
+for page in quorvel.1 quorvel-condition.1; do
+    check
+    [ -f "$work/usr-local/share/man/man1/$page" ] || fail "no share/man/man1/$page installed"
+done
 check_packaged_runs "$version" env -i PATH=/usr/bin:/bin "$work/usr-local/bin/quorvel"
 # The helper finds the quorvel beside it; the empty window is outside (1).
 check

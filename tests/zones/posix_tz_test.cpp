@@ -340,8 +340,9 @@ TEST(posix_tz, times_of_day_at_face_value_move_the_change) {
 TEST(posix_tz, the_widest_instants_convert) {
     // The year is found by whole days rounded down, even a billion years
     // away.
+    const char* const sydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
     posix_rule rule;
-    ASSERT_EQ(parse("AEST-10AEDT,M10.1.0,M4.1.0/3", rule), rule_fault::none);
+    ASSERT_EQ(parse(sydney, rule), rule_fault::none);
     const std::int64_t widest = std::int64_t{1} << 55;
     for (const std::int64_t at : {widest, -widest, widest - std::int64_t{86400} * 180,
                                   -widest + std::int64_t{86400} * 180}) {
@@ -349,7 +350,6 @@ TEST(posix_tz, the_widest_instants_convert) {
         EXPECT_EQ(type.offset, type.is_daylight ? 11 * h : 10 * h) << at;
     }
     // And the seasons stay where they are: southern summer in January.
-    const char* const sydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
     const moment rows[] = {
         {sydney, utc(1000000000, 1, 15, 0), true, "January, a billion years on"},
         {sydney, utc(1000000000, 7, 15, 0), false, "July, a billion years on"},
