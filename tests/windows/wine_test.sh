@@ -124,16 +124,17 @@ windows() {
         (cd "$work" && "$wine" cmd /v:on /c "quorvel.exe $* >out & echo !ERRORLEVEL!" \
             >"$work/errorlevel" 2>"$work/err")
         errorlevel=$(tr -d '\r\n' <"$work/errorlevel")
-        # Now and then (one run in some thousands) cmd.exe under Wine does
-        # not find quorvel.exe (9009) or prints nothing at all: quorvel.exe
-        # never ran, so its answer is still to be had. It answers only -1, 0
-        # or 1 itself.
+        # quorvel.exe answers only -1, 0 or 1. Anything else is cmd.exe under
+        # Wine failing, now and then (one run in some thousands), to start
+        # it: not found (9009), nothing printed at all, or "Application could
+        # not be started" (ShellExecuteEx). Its answer is still to be had; a
+        # fault of its own would show again on every attempt.
         case $errorlevel in
-        "" | 9009)
+        -1 | 0 | 1) break ;;
+        *)
             echo "attempt $attempt of '$*': cmd.exe did not run quorvel.exe" \
                 "(it wrote '$errorlevel', and to stderr: $(cat "$work/err"))"
             ;;
-        *) break ;;
         esac
     done
     case $errorlevel in
