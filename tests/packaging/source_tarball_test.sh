@@ -50,8 +50,8 @@ owners=$(tar -tvzf "$tarball" --numeric-owner | awk '{ print $2 }' | sort -u)
 mkdir "$work/unpacked"
 tar -xzf "$tarball" -C "$work/unpacked"
 offline=()
-if unshare --user --net true 2>/dev/null; then
-    offline=(unshare --user --net)
+if unshare --user --map-root-user --net true 2>/dev/null; then
+    offline=(unshare --user --map-root-user --net)
 else
     echo "no network namespace here: the build runs with the network"
     [ "${CI:-}" = true ] && fail "CI must build the source tarball without a network"
