@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Follows the links of Markdown pages, as GitHub reads them; sourced by the
 # tests that check the pages of the repository (doc_links_test.sh) and of
 # every release artifact (packaging/dist_links_test.sh).
