@@ -139,10 +139,8 @@ doc=$root/usr/share/doc/quorvel
 # changelog and copyright file beside it.
 DESTDIR=$root cmake --install "$build" --prefix /usr --component quorvel >/dev/null
 "${tool_prefix}strip" --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
-# The pages of docs/ beside the README, where its links lead; its link to
-# the licence leads to Debian's copyright file, which holds it here.
-mkdir "$doc/docs"
-cp "$repo"/docs/*.md "$doc/docs/"
+# The README's link to the licence leads to Debian's copyright file, which
+# holds it here.
 sed -i -E 's/\]\(LICENSE\)/](copyright)/g' "$doc/README.md"
 gzip -9n "$root/usr/share/man/man1/quorvel.1" "$root/usr/share/man/man1/quorvel-condition.1"
 gzip -9nc "$changelog" >"$doc/changelog.gz"
