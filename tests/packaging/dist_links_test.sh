@@ -8,7 +8,8 @@
 # tools/dist.sh makes is unpacked as a user unpacks it: a tarball or zip
 # into its one folder, a .deb with dpkg-deb, its documents read as zless
 # reads them. A copy of a zip whose docs/ lost a page must fail, so that
-# the check cannot pass by finding nothing.
+# the check cannot pass by finding nothing. The documents the manual page
+# names by their place in the artifact are there too.
 # Usage: dist_links_test.sh DIST_DIR
 set -u
 
@@ -91,6 +92,48 @@ for artifact in "$dist"/*; do
     got=$(broken "${shipped[@]}")
     [ -z "$got" ] || fail "$(basename "$artifact"): links that lead nowhere:
 ${got//$folder\//}"
+done
+
+# manual_paths ARTIFACT FOLDER: the documents the manual page names by
+# where they are in this artifact (docs/time-zones.md beside it in a
+# tarball, docs\time-zones.txt in a zip, /usr/share/doc/quorvel/... from
+# the .deb) are there.
+manual_paths() {
+    local artifact=$1 folder=$2 root path named=0
+    case $artifact in
+    *.deb)
+        root=$(dirname "$(dirname "$(dirname "$(dirname "$folder")")")")
+        while IFS= read -r path; do
+            named=$((named + 1))
+            [ -e "$root$path" ] || fail "$(basename "$artifact"): the manual page names $path, which it lacks"
+        done < <(gzip -dc "$root"/usr/share/man/man1/*.1.gz | sed 's/\\-/-/g' |
+            grep -o '/usr/share/doc/quorvel/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sort -u)
+        ;;
+    *.zip)
+        while IFS= read -r path; do
+            named=$((named + 1))
+            [ -e "$folder/${path//\\//}" ] || fail "$(basename "$artifact"): quorvel.txt names $path, which it lacks"
+        done < <(grep -o 'docs\\[A-Za-z0-9_.-]*[A-Za-z0-9]' "$folder/quorvel.txt" | sort -u)
+        ;;
+    *-linux-*.tar.gz)
+        while IFS= read -r path; do
+            named=$((named + 1))
+            [ -e "$folder/$path" ] || fail "$(basename "$artifact"): the manual page names $path, which it lacks"
+        done < <(sed 's/\\-/-/g' "$folder/quorvel.1" | grep -oE '(^| )docs/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sed 's/^ //' | sort -u)
+        ;;
+    *) return 0 ;;
+    esac
+    [ "$named" -ge 1 ] || fail "$(basename "$artifact"): its manual page names no document of it"
+}
+for artifact in "$dist"/*; do
+    folder=$work/unpacked/$(basename "$artifact")
+    [ -d "$folder" ] || continue
+    case $artifact in
+    *.deb) folder=$folder/usr/share/doc/quorvel ;;
+    *) folder=$folder/$(ls -A "$folder") ;;
+    esac
+    check
+    manual_paths "$artifact" "$folder"
 done
 
 check
