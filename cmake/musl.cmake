@@ -8,8 +8,13 @@
 #   QUORVEL_MUSL_FOLDER     musl's folder under /usr/include and /usr/lib
 #   QUORVEL_MUSL_QEMU       the qemu-user emulator's name (qemu-NAME)
 #   QUORVEL_MUSL_LINKER     -fuse-ld's value (default: lld)
-#   QUORVEL_MUSL_LIBGCC     the compiler's helper library, where musl's
-#                           libc.a calls it (64-bit division on 32-bit CPUs)
+#   QUORVEL_MUSL_LIBGCC_TRIPLE  where musl's libc.a calls the compiler's
+#                           helper library (64-bit division on 32-bit CPUs):
+#                           the GNU triple of the same CPU, whose GCC
+#                           support library (libgcc.a) is linked; the
+#                           compiler names the file, whatever GCC version
+#                           is installed. -DQUORVEL_MUSL_LIBGCC=FILE names
+#                           it instead.
 #
 # There is no C++ standard library for musl here, so the program is compiled
 # without one: no standard include paths but musl's, no exceptions, no RTTI,
@@ -24,15 +29,30 @@ if(NOT EXISTS ${QUORVEL_MUSL_LIB}/libc.a)
                         "${QUORVEL_MUSL_LIB}/libc.a (Debian package musl-dev, or musl-dev:ARCH "
                         "for a foreign target)")
 endif()
-if(QUORVEL_MUSL_LIBGCC AND NOT EXISTS ${QUORVEL_MUSL_LIBGCC})
-    message(FATAL_ERROR "the compiler's helper library for ${QUORVEL_MUSL_PROCESSOR} is not "
-                        "installed: no ${QUORVEL_MUSL_LIBGCC} (Debian package libgcc-12-dev:ARCH)")
-endif()
 if(NOT QUORVEL_MUSL_LINKER)
     set(QUORVEL_MUSL_LINKER lld)
 endif()
 
 find_program(CMAKE_CXX_COMPILER NAMES clang++ clang++-14 REQUIRED)
+
+# clang finds a GCC installation by its GNU triple only, not by the musl one,
+# and prints the bare file name when it finds none.
+if(QUORVEL_MUSL_LIBGCC_TRIPLE AND NOT QUORVEL_MUSL_LIBGCC)
+    execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} --target=${QUORVEL_MUSL_LIBGCC_TRIPLE} --rtlib=libgcc
+                -print-libgcc-file-name
+        OUTPUT_VARIABLE QUORVEL_MUSL_LIBGCC
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT IS_ABSOLUTE "${QUORVEL_MUSL_LIBGCC}" OR NOT EXISTS "${QUORVEL_MUSL_LIBGCC}")
+        message(FATAL_ERROR "the compiler's helper library for ${QUORVEL_MUSL_PROCESSOR} is not "
+                            "installed: ${CMAKE_CXX_COMPILER} finds no libgcc.a for "
+                            "${QUORVEL_MUSL_LIBGCC_TRIPLE} (Debian package libgcc-N-dev:ARCH, N "
+                            "the major version of the system's gcc: gcc -dumpversion)")
+    endif()
+    get_filename_component(QUORVEL_MUSL_LIBGCC "${QUORVEL_MUSL_LIBGCC}" REALPATH)
+elseif(QUORVEL_MUSL_LIBGCC AND NOT EXISTS "${QUORVEL_MUSL_LIBGCC}")
+    message(FATAL_ERROR "no such file: QUORVEL_MUSL_LIBGCC=${QUORVEL_MUSL_LIBGCC}")
+endif()
 set(CMAKE_CXX_COMPILER_TARGET ${QUORVEL_MUSL_TRIPLE})
 
 # Unwind tables only serve exceptions and debuggers; neither is shipped.

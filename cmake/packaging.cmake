@@ -43,4 +43,13 @@ file(WRITE "${PROJECT_BINARY_DIR}/debian-fields"
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
+# CPack's source package would pack the source folder as it is, build
+# trees, dist/ and stray files included. The source release is made from a
+# commit by tools/source-tarball.sh; `cpack --config CPackSourceConfig.cmake`
+# and the package_source target say so and stop.
+file(WRITE "${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake"
+     "message(FATAL_ERROR \"quorvel has no CPack source package: the source release, \"\n"
+     "                    \"quorvel-VERSION.tar.gz, is made from a commit by \"\n"
+     "                    \"tools/source-tarball.sh OUTDIR (see docs/packaging.md)\")\n")
+
 # Its tests are in tests/packaging/.

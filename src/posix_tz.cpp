@@ -163,8 +163,8 @@ rule_fault read_daylight_part(cursor& at, posix_rule& rule) {
     rule.daylight_offset = rule.standard_offset + hour;
     if (at.peek() != ',' && !at.at_end() && !read_offset(at, rule.daylight_offset))
         return rule_fault::daylight_offset;
-    // A lone comma stands for no rules at all, as the system's C library
-    // reads it.
+    // A lone comma brings the default rules, as no rules do: the system's
+    // C library reads it so too.
     if (at.at_end() || at.rest_is(',')) {
         set_default_rules(rule);
         return rule_fault::none;
@@ -177,8 +177,9 @@ rule_fault read_daylight_part(cursor& at, posix_rule& rule) {
         return start;
     if (!at.skip(','))
         return rule_fault::end_day;
-    // Whatever follows a complete end rule is ignored, as the system's C
-    // library ignores it.
+    // Whatever follows a complete end rule is ignored. The system's C
+    // library does so after an end rule with a time; after one without, it
+    // ends daylight saving at 00:00 instead of 02:00.
     return read_rule_day(at, rule.end, rule_fault::end_day, rule_fault::end_time);
 }
 

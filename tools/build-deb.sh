@@ -139,9 +139,14 @@ doc=$root/usr/share/doc/quorvel
 # changelog and copyright file beside it.
 DESTDIR=$root cmake --install "$build" --prefix /usr --component quorvel >/dev/null
 "${tool_prefix}strip" --remove-section=.comment --remove-section=.note "$root/usr/bin/quorvel"
+# The README's link to the licence leads to Debian's copyright file, which
+# holds it here.
+sed -i -E 's/\]\(LICENSE\)/](copyright)/g' "$doc/README.md"
 gzip -9n "$root/usr/share/man/man1/quorvel.1" "$root/usr/share/man/man1/quorvel-condition.1"
-gzip -9n "$doc/README.md" "$doc/CHANGELOG.md"
 gzip -9nc "$changelog" >"$doc/changelog.gz"
+# As dh_compress does it: every document larger than 4 KiB, all but the
+# copyright file.
+find "$doc" -type f -size +4k ! -name copyright ! -name '*.gz' -exec gzip -9n {} +
 {
     echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
     echo "Upstream-Name: quorvel"

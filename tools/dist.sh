@@ -9,12 +9,17 @@
 #   quorvel_VERSION_arm64.deb             the same, cross-built for arm64
 #   quorvel-VERSION-windows-x86_64.zip    quorvel.exe, stripped, for x64 Windows
 #   quorvel-VERSION-windows-x86.zip       the same for 32-bit (x86) Windows
+#   quorvel-VERSION.tar.gz                the source release: the committed
+#                                         tree (tools/source-tarball.sh)
 #   SHA256SUMS                            `sha256sum -c SHA256SUMS` in dist/
 # Each archive unpacks to one folder named like itself, holding the
-# executable, the manual page, the README, the licence and CHANGELOG.md;
-# a Linux one also the systemd helper quorvel-condition. In a zip the
-# text files have CR LF line ends and a .txt name, the manual page too
-# (quorvel.txt), and there is no helper.
+# executable, the manual page, the README, the licence, CHANGELOG.md and
+# the pages of docs/ in a folder docs/, so that every link of the README
+# leads to a file of the archive; a Linux one also the systemd helper
+# quorvel-condition. In a zip the text files have CR LF line ends and a
+# .txt name, the manual page too (quorvel.txt), their links lead to those
+# names, and there is no helper. The .deb has the same documents under
+# /usr/share/doc/quorvel (tools/build-deb.sh).
 #
 # Usage: bash tools/dist.sh
 # SOURCE_DATE_EPOCH, when set, stamps every file; otherwise the last commit's
@@ -66,18 +71,19 @@ read_version() {
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$builds/$1/CMakeCache.txt")
 }
 
-# stage NAME FILE...: a folder NAME holding the files, with fixed modes and
-# times, ready to be archived.
+# stage NAME DOCS FILE...: a folder NAME holding the files, and the folder
+# DOCS as its docs/, with fixed modes and times, ready to be archived.
 stage() {
-    local name=$1 file
-    shift
+    local name=$1 docs=$2 file
+    shift 2
     mkdir -p "$builds/stage/$name"
     for file in "$@"; do
         cp "$file" "$builds/stage/$name/"
     done
-    chmod 0755 "$builds/stage/$name"
+    cp -R "$docs" "$builds/stage/$name/docs"
+    find "$builds/stage/$name" -type d -exec chmod 0755 {} +
     find "$builds/stage/$name" -type f -exec chmod 0644 {} +
-    touch -h -d "@$SOURCE_DATE_EPOCH" "$builds/stage/$name" "$builds/stage/$name"/*
+    find "$builds/stage/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
 # Sorted entries, numeric root ownership, one time for all, no gzip name or
@@ -97,29 +103,41 @@ zipball() {
         find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$dist/$name.zip" -@)
 }
 
+mkdir "$builds/docs"
+cp docs/*.md "$builds/docs/"
 for target in x86_64 arm64 armv7 i686 ppc64le s390x; do
     build "linux-$target"
     read_version "linux-$target"
     name=quorvel-$version-linux-$target
-    stage "$name" "$builds/linux-$target/src/quorvel" "$builds/linux-$target/docs/quorvel.1" \
-        src/quorvel-condition "$builds/linux-$target/docs/quorvel-condition.1" README.md LICENSE \
-        CHANGELOG.md
+    stage "$name" "$builds/docs" "$builds/linux-$target/src/quorvel" \
+        "$builds/linux-$target/docs/quorvel.1" src/quorvel-condition \
+        "$builds/linux-$target/docs/quorvel-condition.1" README.md LICENSE CHANGELOG.md
     chmod 0755 "$builds/stage/$name/quorvel" "$builds/stage/$name/quorvel-condition"
     tarball "$name"
 done
 
 # Notepad before Windows 10 shows a file with bare LF line ends as one line,
-# and Windows opens files by their extension.
-mkdir "$builds/text"
+# and Windows opens files by their extension: each document becomes a .txt
+# file with CR LF line ends, and its relative links to the others
+# (page.md, page.md#part, LICENSE) lead to their .txt names.
+windows_text() {
+    sed -E -e 's/\]\(([^):#]*)\.md(#[^)]*)?\)/](\1.txt\2)/g' \
+        -e 's/\]\(((\.\.\/)*)LICENSE\)/](\1LICENSE.txt)/g' -e 's/\r*$/\r/' "$1" >"$2"
+}
+mkdir -p "$builds/text/docs"
 for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
-    sed 's/\r*$/\r/' "${file%%:*}" >"$builds/text/${file#*:}"
+    windows_text "${file%%:*}" "$builds/text/${file#*:}"
+done
+for file in docs/*.md; do
+    windows_text "$file" "$builds/text/${file%.md}.txt"
 done
 for row in windows:x86_64 windows-x86:x86; do
     preset=${row%%:*}
     build "$preset"
     read_version "$preset"
     name=quorvel-$version-windows-${row#*:}
-    stage "$name" "$builds/$preset/src/quorvel.exe" "$builds/$preset/docs/quorvel.txt" "$builds/text/"*.txt
+    stage "$name" "$builds/text/docs" "$builds/$preset/src/quorvel.exe" "$builds/$preset/docs/quorvel.txt" \
+        "$builds/text/"*.txt
     chmod 0755 "$builds/stage/$name/quorvel.exe"
     zipball "$name"
 done
@@ -132,6 +150,13 @@ for arch in amd64 arm64; do
         exit 1
     }
 done
+
+# The source release, from the commit; outside a git checkout there is none.
+if [ -e .git ] && command -v git >/dev/null 2>&1; then
+    bash "$root/tools/source-tarball.sh" "$dist" >/dev/null
+else
+    echo "warning: no git checkout: no source release (quorvel-$version.tar.gz)"
+fi
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |
     xargs sha256sum >SHA256SUMS)

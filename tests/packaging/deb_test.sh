@@ -61,17 +61,28 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 
+# The pages of docs/, as the package holds them: compressed when larger than
+# 4 KiB, as dh_compress does it.
+doc_pages=()
+for page in "$repo"/docs/*.md; do
+    name=docs/$(basename "$page")
+    [ "$(wc -c <"$page")" -gt 4096 ] && name=$name.gz
+    doc_pages+=("$name")
+done
+
 # Exactly these files, under /usr, owned by root, with Debian's modes.
 check
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
-want="-rwxr-xr-x root/root ./usr/bin/quorvel
--rwxr-xr-x root/root ./usr/bin/quorvel-condition
--rw-r--r-- root/root ./usr/share/doc/quorvel/CHANGELOG.md.gz
--rw-r--r-- root/root ./usr/share/doc/quorvel/README.md.gz
--rw-r--r-- root/root ./usr/share/doc/quorvel/changelog.gz
--rw-r--r-- root/root ./usr/share/doc/quorvel/copyright
--rw-r--r-- root/root ./usr/share/man/man1/quorvel-condition.1.gz
--rw-r--r-- root/root ./usr/share/man/man1/quorvel.1.gz"
+want=$(
+    printf '%s\n' "-rwxr-xr-x root/root ./usr/bin/quorvel" \
+        "-rwxr-xr-x root/root ./usr/bin/quorvel-condition" \
+        "-rw-r--r-- root/root ./usr/share/man/man1/quorvel-condition.1.gz" \
+        "-rw-r--r-- root/root ./usr/share/man/man1/quorvel.1.gz"
+    for name in CHANGELOG.md.gz README.md.gz changelog.gz copyright "${doc_pages[@]}"; do
+        echo "-rw-r--r-- root/root ./usr/share/doc/quorvel/$name"
+    done | sort -k3
+)
+want=$(sort -k3 <<<"$want")
 [ "$files" = "$want" ] || fail ".deb holds:
 $files
 wanted:
@@ -122,7 +133,8 @@ check
 # or a time in the header (bytes 3 to 7 zero), so it is reproducible.
 doc=$work/root/usr/share/doc/quorvel
 for gz in "$work/root/usr/share/man/man1/quorvel.1.gz" "$work/root/usr/share/man/man1/quorvel-condition.1.gz" \
-    "$doc/README.md.gz" "$doc/CHANGELOG.md.gz" "$doc/changelog.gz"; do
+    "$doc/README.md.gz" "$doc/CHANGELOG.md.gz" "$doc/changelog.gz" \
+    $(printf "$doc/%s\n" "${doc_pages[@]}" | grep '\.gz$'); do
     check
     gzip -t "$gz" 2>/dev/null || fail "$gz is not gzip data"
     [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
@@ -138,9 +150,19 @@ check
 gzip -dc "$doc/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
     fail "packaged changelog: $(head -n 1 "$work/changelog")"
-for file in README.md CHANGELOG.md; do
+check
+gzip -dc "$doc/CHANGELOG.md.gz" | cmp -s - "$repo/CHANGELOG.md" || fail "CHANGELOG.md.gz is not the project's CHANGELOG.md"
+# The README's link to the licence leads to the copyright file here; the
+# rest is the project's README.
+check
+gzip -dc "$doc/README.md.gz" >"$work/README.md"
+grep -qF '](copyright)' "$work/README.md" && ! grep -qF '](LICENSE)' "$work/README.md" ||
+    fail "README.md.gz: the licence link does not lead to copyright"
+diff <(sed 's/](copyright)/](LICENSE)/g' "$work/README.md") "$repo/README.md" >/dev/null ||
+    fail "README.md.gz is not the project's README.md but for the licence link"
+for name in "${doc_pages[@]}"; do
     check
-    gzip -dc "$doc/$file.gz" | cmp -s - "$repo/$file" || fail "$file.gz is not the project's $file"
+    gzip -dcf "$doc/$name" | cmp -s - "$repo/${name%.gz}" || fail "$name is not the project's ${name%.gz}"
 done
 check
 cmp -s "$work/root/usr/bin/quorvel-condition" "$repo/src/quorvel-condition" ||

@@ -3,8 +3,9 @@
 # the files and their checksums, the archives' folders and file lists,
 # owners and modes, the text files' contents and line ends, the
 # executables' targets, that every one of them is stripped, and that they
-# run: the Linux ones whole, natively or under their qemu-user.
-# The .debs are checked in depth by deb_test.sh.
+# run: the Linux ones whole, natively or under their qemu-user; and the
+# source release's tree. The .debs are checked in depth by deb_test.sh,
+# the links of every shipped text by dist_links_test.sh.
 # Usage: dist_test.sh DIST_DIR VERSION
 # DIST_DIR must come from these sources: its documents are compared with them.
 set -u
@@ -44,6 +45,7 @@ want=$(
     for row in "${targets[@]}"; do echo "quorvel-$version-linux-${row%% *}.tar.gz"; done
     for row in "${debs[@]}"; do echo "quorvel_${version}_${row%% *}.deb"; done
     for target in "${windows_targets[@]}"; do echo "quorvel-$version-windows-$target.zip"; done
+    echo "quorvel-$version.tar.gz"
     echo SHA256SUMS
 )
 want=$(LC_ALL=C sort <<<"$want")
@@ -70,6 +72,12 @@ $list
 wanted:
 $wanted"
 }
+
+# The pages of docs/, which every archive carries in a folder docs/.
+doc_pages=()
+for page in "$repo"/docs/*.md; do doc_pages+=("docs/$(basename "$page")"); done
+check
+[ "${#doc_pages[@]}" -ge 2 ] || fail "no pages in $repo/docs"
 
 # stripped_elf LABEL EXE: no symbol table, no debugging sections.
 stripped_elf() {
@@ -123,7 +131,8 @@ for row in "${targets[@]}"; do
     name=quorvel-$version-linux-$target
     check
     entries "$name" "$(tar -tzf "$dist/$name.tar.gz")" \
-        quorvel quorvel.1 quorvel-condition quorvel-condition.1 README.md LICENSE CHANGELOG.md
+        quorvel quorvel.1 quorvel-condition quorvel-condition.1 README.md LICENSE CHANGELOG.md \
+        docs/ "${doc_pages[@]}"
     check
     listing=$(tar -tvzf "$dist/$name.tar.gz" --numeric-owner)
     owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
@@ -133,16 +142,15 @@ for row in "${targets[@]}"; do
         if (index(path, top) == 1) path = substr(path, length(top) + 1)
         print $1, (path == "" ? "." : path)
     }' <<<"$listing" | LC_ALL=C sort -k2)
-    [ "$modes" = "drwxr-xr-x .
--rw-r--r-- CHANGELOG.md
--rw-r--r-- LICENSE
--rw-r--r-- README.md
--rwxr-xr-x quorvel
--rwxr-xr-x quorvel-condition
--rw-r--r-- quorvel-condition.1
--rw-r--r-- quorvel.1" ] || fail "$name: modes: $modes"
+    want_modes=$(
+        printf '%s\n' "drwxr-xr-x ." "-rw-r--r-- CHANGELOG.md" "-rw-r--r-- LICENSE" "-rw-r--r-- README.md" \
+            "drwxr-xr-x docs/" "-rwxr-xr-x quorvel" "-rwxr-xr-x quorvel-condition" \
+            "-rw-r--r-- quorvel-condition.1" "-rw-r--r-- quorvel.1"
+        printf -- '-rw-r--r-- %s\n' "${doc_pages[@]}"
+    )
+    [ "$modes" = "$(LC_ALL=C sort -k2 <<<"$want_modes")" ] || fail "$name: modes: $modes"
     tar -xzf "$dist/$name.tar.gz" -C "$work"
-    for file in README.md LICENSE CHANGELOG.md src/quorvel-condition; do
+    for file in README.md LICENSE CHANGELOG.md src/quorvel-condition "${doc_pages[@]}"; do
         check
         cmp -s "$work/$name/${file#src/}" "$repo/$file" || fail "$name: ${file#src/} is not the project's"
     done
@@ -189,8 +197,10 @@ done
 for target in "${windows_targets[@]}"; do
     windows=quorvel-$version-windows-$target
     check
-    entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u; unzip -Z1 "$dist/$windows.zip")" \
-        quorvel.exe quorvel.txt README.txt LICENSE.txt CHANGELOG.txt
+    windows_docs=("${doc_pages[@]/%.md/.txt}")
+    entries "$windows" "$(unzip -Z1 "$dist/$windows.zip" | sed 's|/[^/]*$|/|' | sort -u | grep -vx "$windows/docs/"
+        unzip -Z1 "$dist/$windows.zip")" \
+        quorvel.exe quorvel.txt README.txt LICENSE.txt CHANGELOG.txt "${windows_docs[@]}"
     unzip -q "$dist/$windows.zip" -d "$work"
     exe=$work/$windows/quorvel.exe
     # Format and CPU, stripped, Vista in the headers; system DLLs only.
@@ -203,26 +213,49 @@ for target in "${windows_targets[@]}"; do
 
     # Every text file with CR LF line ends; the project's files otherwise as
     # they are.
-    for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt; do
+    for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt "${windows_docs[@]}"; do
         text=$work/$windows/$file
         check
         [ -s "$text" ] && [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] &&
             [ "$(tail -c 2 "$text" | od -An -c | tr -d ' ')" = '\r\n' ] ||
             fail "$windows: $file is not CR LF text: $(visible "$text")"
     done
-    for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt; do
+    # The project's text but for the links' targets, which lead to the
+    # names in the zip (dist_links_test.sh follows them).
+    for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt \
+        $(for page in "${doc_pages[@]}"; do echo "$page:${page%.md}.txt"; done); do
         check
-        sed 's/\r$//' "$work/$windows/${file#*:}" | cmp -s - "$repo/${file%%:*}" ||
+        cmp -s <(sed 's/\r$//; s/](\([^)]*\))/]()/g' "$work/$windows/${file#*:}") \
+            <(sed 's/](\([^)]*\))/]()/g' "$repo/${file%%:*}") ||
             fail "$windows: ${file#*:} is not the project's ${file%%:*}"
     done
     check
     grep -q "quorvel $version" "$work/$windows/quorvel.txt" || fail "$windows: the manual page does not name version $version"
 done
 # Both hold the same documents.
-for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt; do
+for file in quorvel.txt README.txt LICENSE.txt CHANGELOG.txt "${windows_docs[@]}"; do
     check
     cmp -s "$work/quorvel-$version-windows-x86_64/$file" "$work/quorvel-$version-windows-x86/$file" ||
         fail "the two Windows zips hold different $file"
+done
+
+# The source release: one folder, the committed tree and nothing else (no
+# build/, no dist/), its files those of these sources.
+source=quorvel-$version
+check
+listing=$(tar -tzf "$dist/$source.tar.gz")
+[ "$(cut -d/ -f1 <<<"$listing" | sort -u)" = "$source" ] || fail "$source.tar.gz: not one folder $source/"
+grep -Eq "^$source/(build|dist)/" <<<"$listing" && fail "$source.tar.gz holds build/ or dist/"
+check
+if [ -e "$repo/.git" ] && command -v git >/dev/null 2>&1; then
+    files=$(grep -v '/$' <<<"$listing" | sed "s|^$source/||" | LC_ALL=C sort)
+    [ "$files" = "$(git -C "$repo" ls-tree -r --name-only HEAD | LC_ALL=C sort)" ] ||
+        fail "$source.tar.gz does not hold the files of the last commit"
+fi
+tar -xzf "$dist/$source.tar.gz" -C "$work"
+for file in CMakeLists.txt README.md src/quorvel-condition; do
+    check
+    cmp -s "$work/$source/$file" "$repo/$file" || fail "$source.tar.gz: $file is not the project's"
 done
 
 finish dist/

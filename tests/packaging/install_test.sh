@@ -22,16 +22,16 @@ if ! DESTDIR=$root cmake --install "$build" --prefix /usr/local >"$work/install.
 fi
 prefix=$root/usr/local
 
+# The pages of docs/, installed in docs/ beside the README.
+doc_pages=()
+for page in "$repo"/docs/*.md; do doc_pages+=("docs/$(basename "$page")"); done
+
 # Exactly these files.
 check
 files=$(cd "$root" && find . ! -type d | sort)
-want="./usr/local/bin/quorvel
-./usr/local/bin/quorvel-condition
-./usr/local/share/doc/quorvel/CHANGELOG.md
-./usr/local/share/doc/quorvel/LICENSE
-./usr/local/share/doc/quorvel/README.md
-./usr/local/share/man/man1/quorvel-condition.1
-./usr/local/share/man/man1/quorvel.1"
+want=$(printf '%s\n' ./usr/local/bin/quorvel ./usr/local/bin/quorvel-condition \
+    ./usr/local/share/doc/quorvel/{CHANGELOG.md,LICENSE,README.md} "${doc_pages[@]/#/./usr/local/share/doc/quorvel/}" \
+    ./usr/local/share/man/man1/quorvel-condition.1 ./usr/local/share/man/man1/quorvel.1 | sort)
 [ "$files" = "$want" ] || fail "cmake --install installed:
 $files
 wanted:
@@ -43,12 +43,9 @@ $want"
 check
 if DESTDIR=$work/deb cmake --install "$build" --prefix /usr --component quorvel >"$work/install.log" 2>&1; then
     files=$(cd "$work/deb" && find . ! -type d | sort)
-    want="./usr/bin/quorvel
-./usr/bin/quorvel-condition
-./usr/share/doc/quorvel/CHANGELOG.md
-./usr/share/doc/quorvel/README.md
-./usr/share/man/man1/quorvel-condition.1
-./usr/share/man/man1/quorvel.1"
+    want=$(printf '%s\n' ./usr/bin/quorvel ./usr/bin/quorvel-condition ./usr/share/doc/quorvel/{CHANGELOG.md,README.md} \
+        "${doc_pages[@]/#/./usr/share/doc/quorvel/}" ./usr/share/man/man1/quorvel-condition.1 \
+        ./usr/share/man/man1/quorvel.1 | sort)
     [ "$files" = "$want" ] || fail "cmake --install --component quorvel installed:
 $files
 wanted:

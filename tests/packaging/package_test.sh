@@ -45,13 +45,12 @@ check
 (cd "$work/out" && sha256sum -c --quiet "$name.tar.gz.sha256") || fail "$name.tar.gz.sha256 does not match"
 
 # The package holds exactly these files (directories aside).
-expected="bin/quorvel
-bin/quorvel-condition
-share/doc/quorvel/CHANGELOG.md
-share/doc/quorvel/LICENSE
-share/doc/quorvel/README.md
-share/man/man1/quorvel-condition.1
-share/man/man1/quorvel.1"
+# The pages of docs/ in docs/ beside the README.
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+doc_pages=()
+for page in "$source"/docs/*.md; do doc_pages+=("docs/$(basename "$page")"); done
+expected=$(printf '%s\n' bin/quorvel bin/quorvel-condition share/doc/quorvel/{CHANGELOG.md,LICENSE,README.md} \
+    "${doc_pages[@]/#/share/doc/quorvel/}" share/man/man1/quorvel-condition.1 share/man/man1/quorvel.1 | sort)
 
 # The tarball unpacks into one directory named after the package.
 check
@@ -69,8 +68,7 @@ pkg=$work/tgz/$top
 
 # The documents are the project's, the manual page the one the build made.
 check
-source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-for doc in README.md LICENSE CHANGELOG.md; do
+for doc in README.md LICENSE CHANGELOG.md "${doc_pages[@]}"; do
     cmp -s "$pkg/share/doc/quorvel/$doc" "$source/$doc" || fail "$doc differs from the source tree's"
 done
 cmp -s "$pkg/share/man/man1/quorvel.1" "$build/docs/quorvel.1" || fail "quorvel.1 differs from the build's"

@@ -70,17 +70,16 @@ check
 plain ctest --test-dir "$work/build" -R '^labels$' --no-tests=error >"$work/labels.log" 2>&1 ||
     fail "the labels test in the plain build: $(cat "$work/labels.log")"
 
-# Installed where the packager said.
+# Installed where the packager said, the pages of docs/ beside the README.
+doc_pages=()
+for page in "$repo"/docs/*.md; do doc_pages+=("docs/$(basename "$page")"); done
 check
 if DESTDIR=$work/root plain cmake --install "$work/build" --prefix /usr >"$work/install.log" 2>&1; then
     files=$(cd "$work/root" && find . ! -type d | sort)
-    want="./usr/bin/quorvel
-./usr/bin/quorvel-condition
-./usr/share/doc/packaged-quorvel/CHANGELOG.md
-./usr/share/doc/packaged-quorvel/README.md
-./usr/share/licenses/quorvel/LICENSE
-./usr/share/packaged-man/man1/quorvel-condition.1
-./usr/share/packaged-man/man1/quorvel.1"
+    want=$(printf '%s\n' ./usr/bin/quorvel ./usr/bin/quorvel-condition \
+        ./usr/share/doc/packaged-quorvel/{CHANGELOG.md,README.md} \
+        "${doc_pages[@]/#/./usr/share/doc/packaged-quorvel/}" ./usr/share/licenses/quorvel/LICENSE \
+        ./usr/share/packaged-man/man1/quorvel-condition.1 ./usr/share/packaged-man/man1/quorvel.1 | sort)
     [ "$files" = "$want" ] || fail "cmake --install with the packager's folders installed:
 $files
 wanted:

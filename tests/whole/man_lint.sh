@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the built manual pages with every formatter that is installed and
-# fails on any warning, and checks that the build stamped the version in.
+# fails on any warning, and checks that the build stamped the version in
+# and that the pages carry one date.
 # Usage: man_lint.sh VERSION path/to/quorvel.1 [path/to/other.1...]
 set -u
 
@@ -47,6 +48,10 @@ for page; do
     # The lint output includes style messages, which count as failures too.
     command -v mandoc >/dev/null 2>&1 && lint_page "$page" mandoc -T lint -W style
 done
+
+# The pages of one release carry one date: the date of the release.
+dates=$(for page; do awk '$1 == ".TH" { print $4 }' "$page"; done | sort -u)
+[ "$(wc -l <<<"$dates")" = 1 ] || fail "the pages give different dates: $(tr '\n' ' ' <<<"$dates")"
 
 echo "$# page(s), $formatters formatter(s), $failures failure(s)"
 [ "$failures" -eq 0 ]
