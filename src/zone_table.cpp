@@ -13,7 +13,9 @@ constexpr size_t entry_record = 2; // entry offset
 constexpr size_t entry_head = 3;   // type count, transition count, footer length
 constexpr unsigned type_size = 6;
 
-unsigned read_16(const unsigned char* at) { return unsigned{at[0]} << 8 | at[1]; }
+unsigned read_16(const unsigned char* at) {
+    return unsigned{at[0]} << 8 | at[1];
+}
 
 // The table's parts, each checked to lie inside its bytes.
 struct table_parts {
@@ -40,8 +42,10 @@ bool split_table(const unsigned char* table, size_t size, table_parts& parts) {
         return false;
     parts.names = table + header_size;
     parts.entries = parts.names + parts.name_count * name_record;
-    parts.name_pool = reinterpret_cast<const char*>(parts.entries + parts.entry_count * entry_record);
-    parts.entry_pool = reinterpret_cast<const unsigned char*>(parts.name_pool) + parts.name_pool_size;
+    parts.name_pool =
+        reinterpret_cast<const char*>(parts.entries + parts.entry_count * entry_record);
+    parts.entry_pool =
+        reinterpret_cast<const unsigned char*>(parts.name_pool) + parts.name_pool_size;
     return true;
 }
 

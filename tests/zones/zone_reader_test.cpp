@@ -42,9 +42,8 @@ TEST_F(zone_reader, reads_whole_files_that_fit) {
     std::vector<unsigned char> buffer(16);
     for (const std::string& bytes : {std::string(), std::string("TZif"), std::string(16, 'z')}) {
         std::size_t size = 99;
-        ASSERT_EQ(
-            read_file_start(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size),
-            file_read::done)
+        ASSERT_EQ(read_file_start(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size),
+                  file_read::done)
             << bytes.size() << " bytes";
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), bytes);
     }
