@@ -2,9 +2,10 @@
 // reads outside the table; every name of it is found; and it gives, from the
 // start of its release year to 2400, the local time glibc gives with the
 // machine's zone file of that name. The table compared is one made from the
-// machine's database by tools/make-zone-table.py; when the machine has the
-// committed table's release, the two must be the same bytes, and when not,
-// the test says that the committed table is older and does not fail.
+// machine's database by the command docs/building.md gives; when the
+// machine has the committed table's release, the two must be the same
+// bytes, and when not, the test says that the committed table is older and
+// does not fail.
 #include "local_time.hpp"
 #include "zone_table.hpp"
 
@@ -288,18 +289,41 @@ std::vector<std::string> names_of(const std::string& table) {
     return names;
 }
 
-// The table that tools/make-zone-table.py makes from `folder`, or "" when it
-// could not be made.
-std::string table_made_from(const std::string& folder) {
+// The command docs/building.md gives for refreshing the table.
+std::string documented_command() {
+    const std::string page = read_bytes(QUORVEL_SOURCE_DIR "/docs/building.md");
+    const std::size_t start = page.find("\npython3 tools/make-zone-table.py ");
+    if (start == std::string::npos)
+        return "";
+    return page.substr(start + 1, page.find('\n', start + 1) - start - 1);
+}
+
+// Replaces the first `from` in `text` with `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? "" : text.replace(at, from.size(), to);
+}
+
+// What the documented command makes from `folder`: the source file, and
+// the table's bytes alone (--binary), or empty texts when it fails.
+struct made_by_script {
+    std::string source;
+    std::string table;
+};
+
+made_by_script made_from(const std::string& folder) {
     char pattern[] = "/tmp/quorvel-zone-table-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
-        return "";
-    const std::string out = std::string(pattern) + "/table";
-    const std::string command = "python3 '" QUORVEL_SOURCE_DIR "/tools/make-zone-table.py' '" +
-                                folder + "' --binary '" + out + "'";
-    const std::string table = std::system(command.c_str()) == 0 ? read_bytes(out) : "";
-    std::filesystem::remove_all(pattern);
-    return table;
+        return {};
+    const std::string out = pattern;
+    std::string command = replaced(documented_command(), "/usr/share/zoneinfo", "'" + folder + "'");
+    command = replaced(command, "src/zone_table_data.cpp", "'" + out + "/source.cpp'");
+    command = "cd '" QUORVEL_SOURCE_DIR "' && " + command + " --binary '" + out + "/table'";
+    made_by_script made;
+    if (std::system(command.c_str()) == 0)
+        made = {read_bytes(out + "/source.cpp"), read_bytes(out + "/table")};
+    std::filesystem::remove_all(out);
+    return made;
 }
 
 bool python_runs() {
@@ -364,8 +388,12 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
     NEED(std::filesystem::exists(folder + "/tzdata.zi"),
          "no zone database with its tzdata.zi under " + folder + " (Debian package: tzdata)");
     NEED(python_runs(), "python3 does not run (Debian package: python3)");
-    const std::string made = table_made_from(folder);
-    ASSERT_FALSE(made.empty()) << "tools/make-zone-table.py made no table from " << folder;
+    ASSERT_FALSE(documented_command().empty()) << "docs/building.md gives no command";
+    const made_by_script script = made_from(folder);
+    const std::string& made = script.table;
+    ASSERT_FALSE(made.empty() || script.source.empty())
+        << "the command of docs/building.md made no table from " << folder << ": "
+        << documented_command();
     const std::string committed(reinterpret_cast<const char*>(quorvel::tz::builtin_zone_table),
                                 quorvel::tz::builtin_zone_table_size);
     const std::string made_version = made.substr(8, 8).c_str();
@@ -374,9 +402,11 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
                                         quorvel::tz::builtin_zone_table_size)
             .text;
     if (made_version == committed_version) {
-        EXPECT_TRUE(made == committed) << "src/zone_table_data.cpp is not what the script makes "
+        EXPECT_TRUE(made == committed) << "the built-in table is not what the script makes "
                                           "from tzdata "
                                        << made_version;
+        EXPECT_TRUE(script.source == read_bytes(QUORVEL_SOURCE_DIR "/src/zone_table_data.cpp"))
+            << "src/zone_table_data.cpp is not what the documented command makes";
     } else {
         std::printf("note: the built-in zone table is tzdata %s, this machine's database %s; "
                     "a table made from the machine's database is compared instead\n",
