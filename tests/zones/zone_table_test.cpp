@@ -189,6 +189,11 @@ TEST(zone_table, damage_of_every_kind_is_refused_for_its_reason) {
         return damaged;
     };
     const std::size_t summer = entry_pool_at;
+    const std::size_t fixed = summer + small_table().entries[0].bytes().size();
+    const std::size_t pool_end = good.size() - entry_pool_at;
+    const auto high = [](std::size_t value) { return static_cast<unsigned char>(value >> 8); };
+    const auto low = [](std::size_t value) { return static_cast<unsigned char>(value); };
+    const std::string header_only = made_table{}.bytes();
     // One name, whose terminator the name pool's size leaves out.
     made_table one_name = small_table();
     one_name.names = {{"Test/Summer", 0}};
@@ -235,9 +240,23 @@ TEST(zone_table, damage_of_every_kind_is_refused_for_its_reason) {
          zone_fault::bad_footer},
         // Damage elsewhere is not seen by a lookup that does not pass it.
         {"another entry damaged", with(summer + 1, {0x09}), "Test/Fixed", zone_fault::none},
+        {"a header and nothing more", header_only, "Test/Summer", zone_fault::not_in_table},
+        {"an entry that starts two bytes before the pool's end",
+         with(entries_at + 2, {high(pool_end - 2), low(pool_end - 2)}), "Test/Fixed",
+         zone_fault::bad_entry},
+        {"the last entry's footer one byte past the pool", with(fixed + 2, {0x07}), "Test/Fixed",
+         zone_fault::bad_entry},
     };
     for (const row& r : rows)
         EXPECT_EQ(look_up(r.table, r.name), r.fault) << r.why;
+}
+
+TEST(zone_table, names_the_release_it_was_made_from) {
+    const std::string bytes = made_table{}.bytes();
+    const std::vector<unsigned char> table(bytes.begin(), bytes.end());
+    EXPECT_STREQ(quorvel::tz::zone_table_version(table.data(), table.size()).text, "2026f");
+    EXPECT_STREQ(quorvel::tz::zone_table_version(table.data(), table.size() - 1).text, "")
+        << "a table shorter than its header names no release";
 }
 
 // --- The committed table and the machine's database ---------------------------
