@@ -3,6 +3,7 @@
 #include "civil_time.hpp"
 #include "posix_tz.hpp"
 #include "zone_file.hpp"
+#include "zone_table.hpp"
 
 namespace quorvel::tz {
 
@@ -38,16 +39,38 @@ const char* join_path(const char* folder, const char* name) {
     return path_text;
 }
 
+const char* zone_folder(const char* tzdir) {
+    return tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
+}
+
+enum class zone_source : unsigned char { found, missing, refused };
+
 // A file that fills the whole buffer may go on past it, and what lies
-// there is unknown: such a file is refused, as a damaged one is.
-bool from_file(const char* path, file_reader read, int64_t instant, tm& out, bool& in_range) {
+// there is unknown: such a file is refused, as a damaged one is. A path
+// too long to open (null) is refused too.
+zone_source zone_from_file(const char* path, file_reader read, zone_data& zone) {
+    if (path == nullptr)
+        return zone_source::refused;
     size_t size = 0;
-    zone_data zone;
-    if (path == nullptr || !read(path, zone_bytes, max_zone_file, size) || size >= max_zone_file ||
-        read_zone(zone_bytes, size, zone) != zone_fault::none)
-        return false;
-    in_range = zone_local_time(zone, instant, out);
-    return true;
+    const file_read result = read(path, zone_bytes, max_zone_file, size);
+    if (result != file_read::done)
+        return result == file_read::missing ? zone_source::missing : zone_source::refused;
+    if (size >= max_zone_file || read_zone(zone_bytes, size, zone) != zone_fault::none)
+        return zone_source::refused;
+    return zone_source::found;
+}
+
+// The zone a name gives: its file, else, when there is no such file, the
+// built-in table's zone of that name, which stands in for a missing zone
+// database but never for a damaged file.
+zone_source named_zone(const char* name, const char* tzdir, file_reader read, zone_data& zone) {
+    const zone_source source = zone_from_file(join_path(zone_folder(tzdir), name), read, zone);
+    if (source != zone_source::missing)
+        return source;
+    return find_table_zone(builtin_zone_table, builtin_zone_table_size, name, zone) ==
+                   zone_fault::none
+               ? zone_source::found
+               : zone_source::missing;
 }
 
 bool from_rule(const char* text, int64_t instant, tm& out) {
@@ -61,30 +84,33 @@ bool from_rule(const char* text, int64_t instant, tm& out) {
     return true;
 }
 
-const char* zone_folder(const char* tzdir) {
-    return tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
-}
-
 } // namespace
 
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
     const char* tz = settings.tz;
     if (instant > civil::max_seconds || instant < -civil::max_seconds)
         return false;
-    bool in_range = false;
-    if (tz == nullptr)
-        return from_file(system_zone, read, instant, out, in_range) ? in_range
-                                                                    : from_rule("", instant, out);
-    // Set but empty is the zone named for UTC, which is UTC unless someone
-    // put another file there.
-    if (tz[0] == '\0')
-        tz = empty_tz_zone;
-    else if (tz[0] == ':')
-        ++tz;
-    // ":" alone names no zone and means UTC, as an invalid rule does.
-    const char* path = tz[0] == '/' ? tz : join_path(zone_folder(settings.tzdir), tz);
-    if (tz[0] != '\0' && from_file(path, read, instant, out, in_range))
-        return in_range;
+    zone_data zone;
+    zone_source source = zone_source::missing;
+    if (tz == nullptr) {
+        // No name to look up: a missing system zone is UTC.
+        source = zone_from_file(system_zone, read, zone);
+        tz = "";
+    } else {
+        // Set but empty is the zone named for UTC, which is UTC unless
+        // someone put another file there.
+        if (tz[0] == '\0')
+            tz = empty_tz_zone;
+        else if (tz[0] == ':')
+            ++tz;
+        // ":" alone names no zone and means UTC, as an invalid rule does.
+        if (tz[0] == '/')
+            source = zone_from_file(tz, read, zone);
+        else if (tz[0] != '\0')
+            source = named_zone(tz, settings.tzdir, read, zone);
+    }
+    if (source == zone_source::found)
+        return zone_local_time(zone, instant, out);
     return from_rule(tz, instant, out);
 }
 

@@ -8,10 +8,15 @@
 // the system's C library reads them.
 namespace quorvel::tz {
 
+// What became of reading a file: a missing one is told apart from one that
+// exists and cannot be read (a folder, no permission), since only a zone
+// name without a file may be looked up in the built-in table.
+enum class file_read : unsigned char { done, missing, failed };
+
 // Reads the file at `path` into `buffer`, as much of it as fits in
-// `capacity` bytes. False when it cannot be opened or read.
-using file_reader = bool (*)(const char* path, unsigned char* buffer, size_t capacity,
-                             size_t& size);
+// `capacity` bytes.
+using file_reader = file_read (*)(const char* path, unsigned char* buffer, size_t capacity,
+                                  size_t& size);
 
 // The zone file that TZ unset stands for, the zone name that TZ set but
 // empty stands for, and the folder names are looked up in when TZDIR is
@@ -32,8 +37,9 @@ struct zone_settings {
 
 // The zone TZ names: a zone file (TZ unset: system_zone; empty:
 // empty_tz_zone under TZDIR; an absolute path; otherwise a name under
-// TZDIR), else a rule string, else UTC. A leading ':' is dropped. False only
-// when `instant` is out of range.
+// TZDIR); for a name whose file is missing, the built-in table's zone of
+// that name; else a rule string; else UTC. A leading ':' is dropped. False
+// only when `instant` is out of range.
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out);
 
 } // namespace quorvel::tz

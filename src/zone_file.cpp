@@ -151,11 +151,7 @@ zone_fault read_data(byte_reader& reader, const header& head, unsigned width, zo
     zone.indices = zone.times + size_t{head.times} * width;
     zone.types = zone.indices + head.times;
     zone.leaps = zone.types + size_t{head.types} * type_size + head.characters;
-    zone.first_standard = first_standard_type(zone);
-    const zone_fault types = types_valid(zone, head.characters);
-    if (types != zone_fault::none)
-        return types;
-    return width == 4 ? transitions_valid<4>(zone) : transitions_valid<8>(zone);
+    return check_zone(zone, head.characters);
 }
 
 // "\nTZ string\n" right after the 64-bit data, and nothing after it. An
@@ -223,6 +219,16 @@ leap_state leap_at(const zone_data& zone, int64_t instant) {
 }
 
 } // namespace
+
+zone_fault check_zone(zone_data& zone, uint32_t characters) {
+    if (zone.type_count == 0)
+        return zone_fault::no_types;
+    zone.first_standard = first_standard_type(zone);
+    const zone_fault types = types_valid(zone, characters);
+    if (types != zone_fault::none)
+        return types;
+    return zone.width == 4 ? transitions_valid<4>(zone) : transitions_valid<8>(zone);
+}
 
 zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone) {
     byte_reader reader(bytes, size);

@@ -42,11 +42,20 @@ enum class zone_fault : unsigned char {
     unterminated_footer, // a footer without its closing "\n"
     bad_footer,          // a footer that is no rule string
     trailing_bytes,      // bytes after the footer (version 1: after the data)
+    // The built-in table (zone_table.hpp):
+    not_in_table, // no such name: not damage, but no zone either
+    bad_name,     // a name outside the table's names, or without its end
+    bad_entry,    // an entry number or entry outside the table's entries
 };
 
 // Checks the header's counts against the file's length, finds the data and
 // reads the footer; `zone` is of use only when the result is none.
 zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone);
+
+// Checks the types and transitions that `zone` points at (`characters`:
+// the designation character count) and finds its first standard type, as
+// read_zone does with a file's.
+zone_fault check_zone(zone_data& zone, uint32_t characters);
 
 // The local wall-clock time at `instant` (seconds since the epoch, counting
 // the leap seconds of a zone that has them, as the system clock is taken to

@@ -1,8 +1,9 @@
-// Writes the zone fuzzer's seed corpus: crafted zone files of each kind
-// and the rule strings of the database's footers, in the fuzzer's input
-// format (a first byte that picks the kind).
+// Writes the zone fuzzer's seed corpus: crafted zone files of each kind,
+// the rule strings of the database's footers, and lookups of the built-in
+// table, in the fuzzer's input format (a first byte that picks the kind).
 // Usage: write_zone_seeds DIRECTORY
 #include "../zones/tzif_builder.hpp"
+#include "zone_table.hpp"
 
 #include <cstdio>
 #include <string>
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
     for (const char* rule : rules)
         if (!write(std::string(argv[1]) + "/rule-" + std::to_string(written++),
                    '\1' + std::string(rule)))
+            return 1;
+    const std::string table(reinterpret_cast<const char*>(quorvel::tz::builtin_zone_table),
+                            quorvel::tz::builtin_zone_table_size);
+    for (const char* name : {"Europe/Berlin", "Asia/Gaza", "Australia/Lord_Howe", "UTC", "Nowhere"})
+        if (!write(std::string(argv[1]) + "/table-" + std::to_string(written++),
+                   '\2' + std::string(name) + '\0' + table))
             return 1;
     return 0;
 }

@@ -1,15 +1,19 @@
 // libFuzzer entry point for the local-time conversion: the first byte picks
-// zone-file bytes (even) or a rule string (odd) for the rest of the input.
-// Nothing may read outside the input, and every answer must be a wall-clock
-// time that can exist.
+// what the rest of the input is, by its remainder of 3: zone-file bytes (0),
+// a rule string (1), or a zone name, a zero byte and a built-in table's
+// bytes (2). Nothing may read outside the input, and every answer must be a
+// wall-clock time that can exist.
 #include "posix_tz.hpp"
 #include "zone_file.hpp"
+#include "zone_table.hpp"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,15 +45,31 @@ void check_fields(const std::tm& t, std::int64_t instant) {
         fail("a field out of range", instant);
 }
 
-void fuzz_zone(const std::uint8_t* data, std::size_t size) {
-    quorvel::tz::zone_data zone;
-    if (quorvel::tz::read_zone(data, size, zone) != quorvel::tz::zone_fault::none)
-        return;
+void check_zone(const quorvel::tz::zone_data& zone) {
     for (const std::int64_t instant : instants) {
         std::tm out{};
         if (quorvel::tz::zone_local_time(zone, instant, out))
             check_fields(out, instant);
     }
+}
+
+void fuzz_zone(const std::uint8_t* data, std::size_t size) {
+    quorvel::tz::zone_data zone;
+    if (quorvel::tz::read_zone(data, size, zone) == quorvel::tz::zone_fault::none)
+        check_zone(zone);
+}
+
+void fuzz_table(const std::uint8_t* data, std::size_t size) {
+    const void* end = std::memchr(data, '\0', size);
+    if (end == nullptr)
+        return;
+    const std::string name(reinterpret_cast<const char*>(data));
+    // The table in a buffer of its own, so that a read past its end shows.
+    const std::vector<unsigned char> table(data + name.size() + 1, data + size);
+    quorvel::tz::zone_data zone;
+    if (quorvel::tz::find_table_zone(table.data(), table.size(), name.c_str(), zone) ==
+        quorvel::tz::zone_fault::none)
+        check_zone(zone);
 }
 
 void fuzz_rule(const std::uint8_t* data, std::size_t size) {
@@ -78,9 +98,15 @@ void fuzz_rule(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    if (data[0] % 2 == 0)
+    switch (data[0] % 3) {
+    case 0:
         fuzz_zone(data + 1, size - 1);
-    else
+        break;
+    case 1:
         fuzz_rule(data + 1, size - 1);
+        break;
+    default:
+        fuzz_table(data + 1, size - 1);
+    }
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every row of the examples table in docs/time-zones.md: the TZ value,
+# Runs every row of the examples tables in docs/time-zones.md: the TZ value,
 # with TZDIR set to a folder of the row's own holding the file the row names
 # (or unset), at the row's moment. The executable must show the row's
 # Quorvel column, and the system's `date` (glibc) its glibc column, so that
@@ -66,7 +66,8 @@ run_row() {
     [ "$got" = "$glibc" ] || fail "TZ='$tz' ($holds) at $utc: date shows '$got', the page says $glibc"
 }
 
-# The table: rows of five cells after its heading, up to the next heading.
+# The tables: every row of five cells whose third is a moment, in the
+# examples and in the section on machines without a zone database.
 rows=0
 while IFS='|' read -r _ tz holds utc want glibc _; do
     tz=$(sed 's/^ *`\(.*\)`.*$/\1/' <<<"$tz")
@@ -74,7 +75,7 @@ while IFS='|' read -r _ tz holds utc want glibc _; do
     utc=$(sed 's/^ *//; s/ *$//' <<<"$utc")
     rows=$((rows + 1))
     run_row "$tz" "$holds" "$utc" "${want// /}" "${glibc// /}"
-done < <(sed -n '/^### Examples, each one tested/,/^#/p' "$page" | grep -E '^\| `.*\| [0-9]{4}-[0-9]{2}-[0-9]{2} ')
+done < <(grep -E '^\| `.*\| [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$page")
 
 check
 # Every kind of row the page describes is there: a table that lost its

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,25 @@ namespace {
 
 using quorvel::tz::local_time;
 
-// A file system for the fake reader: path to contents, and the paths it
-// was asked for.
+using quorvel::tz::file_read;
+
+// A file system for the fake reader: path to contents, the paths that
+// exist but cannot be read, and the paths it was asked for.
 std::map<std::string, std::string> files;
+std::set<std::string> unreadable;
 std::vector<std::string> asked;
 
-bool fake_read(const char* path, unsigned char* buffer, std::size_t capacity, std::size_t& size) {
+file_read fake_read(const char* path, unsigned char* buffer, std::size_t capacity,
+                    std::size_t& size) {
     asked.emplace_back(path);
+    if (unreadable.count(path) != 0)
+        return file_read::failed;
     const auto found = files.find(path);
     if (found == files.end())
-        return false;
+        return file_read::missing;
     size = std::min(found->second.size(), capacity);
     std::copy_n(found->second.begin(), size, buffer);
-    return true;
+    return file_read::done;
 }
 
 std::string fixed_zone(std::int32_t offset) {
@@ -61,6 +68,7 @@ class tz_lookup : public ::testing::Test {
             {"/other/EST5", "not a zone file"},
             {"/tmp/zone", fixed_zone(-3 * 3600)},
         };
+        unreadable.clear();
         asked.clear();
     }
 };
@@ -84,14 +92,15 @@ TEST_F(tz_lookup, which_zone_a_tz_value_names) {
         {"EST5EDT", nullptr, 13, "/usr/share/zoneinfo/EST5EDT", "the file, not the rule"},
         {"Asia/Tokyo", "", 21, "/usr/share/zoneinfo/Asia/Tokyo", "empty TZDIR"},
         {"Mine", "/other", 14, "/other/Mine", "TZDIR"},
-        {"Asia/Tokyo", "/other", 12, "/other/Asia/Tokyo", "TZDIR, not also the system's"},
+        {"Asia/Tokyo", "/other", 21, "/other/Asia/Tokyo",
+         "TZDIR without the file: the built-in zone, never the system's folder"},
         // An absolute path is read as it is, TZDIR or not.
         {"/tmp/zone", "/other", 9, "/tmp/zone", "absolute path"},
         {":/tmp/zone", nullptr, 9, "/tmp/zone", "absolute path after a colon"},
         // No zone file: the value as a rule string, or UTC.
         {"EST5", "/other", 7, "/other/EST5", "not a zone file, but a rule"},
         {"XXX-5:30", nullptr, 17, "/usr/share/zoneinfo/XXX-5:30", "a rule"},
-        {"Foo/Bar", nullptr, 12, "/usr/share/zoneinfo/Foo/Bar", "neither"},
+        {"Foo/Bar", nullptr, 12, "/usr/share/zoneinfo/Foo/Bar", "none of them"},
         {"/nonexistent", nullptr, 12, "/nonexistent", "a path that is not there"},
     };
     for (const row& r : rows) {
@@ -103,6 +112,55 @@ TEST_F(tz_lookup, which_zone_a_tz_value_names) {
             *r.path == '\0' ? std::vector<std::string>{} : std::vector<std::string>{r.path};
         EXPECT_EQ(asked, want) << r.why;
     }
+}
+
+// The built-in table stands in for a zone file that is missing, and for
+// nothing else: not for a file that exists, damaged or unreadable, nor for an
+// absolute path or the system's zone, which name no zone of the table.
+TEST_F(tz_lookup, the_built_in_zone_stands_in_for_a_missing_file_only) {
+    files.erase("/etc/localtime");
+    files["/usr/share/zoneinfo/Europe/Paris"] = fixed_zone(5 * 3600);
+    files["/usr/share/zoneinfo/Europe/Rome"] = "not a zone file";
+    unreadable.insert("/usr/share/zoneinfo/Europe/Madrid");
+    // 2026-01-15 12:00 UTC is winter in the north, summer in the south.
+    const row rows[] = {
+        {"Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe/Berlin", "no file: built in"},
+        {":Europe/Berlin", "/empty", 13, "/empty/Europe/Berlin", "after a colon, under TZDIR"},
+        {"Australia/Sydney", nullptr, 23, "/usr/share/zoneinfo/Australia/Sydney",
+         "daylight saving in force at the start of the year"},
+        {"Asia/Kolkata", nullptr, 17, "/usr/share/zoneinfo/Asia/Kolkata", "a half hour"},
+        {"US/Eastern", nullptr, 7, "/usr/share/zoneinfo/US/Eastern", "a backward name"},
+        {"EST", nullptr, 7, "/usr/share/zoneinfo/EST", "a name that is no valid rule string"},
+        {"Europe/Paris", nullptr, 17, "/usr/share/zoneinfo/Europe/Paris", "the file wins"},
+        {"Europe/Rome", nullptr, 12, "/usr/share/zoneinfo/Europe/Rome", "damaged: UTC"},
+        {"Europe/Madrid", nullptr, 12, "/usr/share/zoneinfo/Europe/Madrid", "unreadable: UTC"},
+        {"Europe/Berln", nullptr, 12, "/usr/share/zoneinfo/Europe/Berln", "misspelt: UTC"},
+        {"europe/berlin", nullptr, 12, "/usr/share/zoneinfo/europe/berlin", "names keep case"},
+        {"./Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/./Europe/Berlin", "no such name"},
+        {"/usr/share/zoneinfo/Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/Europe/Berlin",
+         "an absolute path names no zone of the table"},
+        {nullptr, nullptr, 12, "/etc/localtime", "no system zone: UTC"},
+        {"", "/empty", 12, "/empty/Universal", "the empty TZ's Universal: built in, UTC"},
+    };
+    for (const row& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
+    }
+    // The whole record, daylight flag included, at an instant of summer time.
+    std::tm out{};
+    ASSERT_TRUE(local_time(1782907200, {"Europe/Berlin", nullptr}, fake_read, out)); // 07-01 12:00Z
+    EXPECT_EQ(out.tm_year, 126);
+    EXPECT_EQ(out.tm_mon, 6);
+    EXPECT_EQ(out.tm_mday, 1);
+    EXPECT_EQ(out.tm_hour, 14);
+    EXPECT_EQ(out.tm_min, 0);
+    EXPECT_EQ(out.tm_sec, 0);
+    EXPECT_EQ(out.tm_wday, 3);
+    EXPECT_EQ(out.tm_yday, 181);
+    EXPECT_EQ(out.tm_isdst, 1);
 }
 
 TEST_F(tz_lookup, files_that_cannot_be_used_give_utc) {

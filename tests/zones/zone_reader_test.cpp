@@ -17,6 +17,7 @@
 namespace {
 
 using quorvel::platform::read_file_start;
+using quorvel::tz::file_read;
 
 class zone_reader : public ::testing::Test {
   protected:
@@ -41,8 +42,8 @@ TEST_F(zone_reader, reads_whole_files_that_fit) {
     std::vector<unsigned char> buffer(16);
     for (const std::string& bytes : {std::string(), std::string("TZif"), std::string(16, 'z')}) {
         std::size_t size = 99;
-        ASSERT_TRUE(
-            read_file_start(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size))
+        ASSERT_EQ(read_file_start(write("zone", bytes).c_str(), buffer.data(), buffer.size(), size),
+                  file_read::done)
             << bytes.size() << " bytes";
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), bytes);
     }
@@ -53,7 +54,9 @@ TEST_F(zone_reader, reads_the_start_of_what_does_not_fit) {
     const std::string bytes = "TZif2" + std::string(11, 'a') + std::string(1000, 'b');
     for (const std::string& path : {write("big", bytes), std::string("/dev/zero")}) {
         std::size_t size = 0;
-        ASSERT_TRUE(read_file_start(path.c_str(), buffer.data(), buffer.size(), size)) << path;
+        ASSERT_EQ(read_file_start(path.c_str(), buffer.data(), buffer.size(), size),
+                  file_read::done)
+            << path;
         ASSERT_EQ(size, buffer.size()) << path;
         const std::string start = path == "/dev/zero" ? std::string(16, '\0') : bytes.substr(0, 16);
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), start) << path;
@@ -79,9 +82,9 @@ TEST_F(zone_reader, bytes_that_arrive_in_pieces_fill_the_buffer_and_no_more) {
     // Room on either side of the buffer shows a read past it.
     std::vector<unsigned char> room(34, '#');
     std::size_t size = 0;
-    const bool read = read_file_start(fifo.c_str(), room.data() + 1, 16, size);
+    const file_read read = read_file_start(fifo.c_str(), room.data() + 1, 16, size);
     writer.join();
-    ASSERT_TRUE(read);
+    ASSERT_EQ(read, file_read::done);
     EXPECT_EQ(size, 16U);
     EXPECT_EQ(std::string(room.begin(), room.end()), "#TZif2abcde012345" + std::string(17, '#'));
 }
@@ -111,19 +114,35 @@ TEST_F(zone_reader, a_signal_during_the_read_does_not_cut_it_short) {
     });
     std::vector<unsigned char> buffer(16);
     std::size_t size = 0;
-    const bool read = read_file_start(fifo.c_str(), buffer.data(), buffer.size(), size);
+    const file_read read = read_file_start(fifo.c_str(), buffer.data(), buffer.size(), size);
     writer.join();
     sigaction(SIGUSR1, &previous, nullptr);
-    ASSERT_TRUE(read);
+    ASSERT_EQ(read, file_read::done);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(size)), "TZif2abcde");
 }
 
-TEST_F(zone_reader, refuses_what_is_no_readable_file) {
+// Only a missing file may be stood in for by the built-in table; one that
+// exists but cannot be read is not missing.
+TEST_F(zone_reader, tells_a_missing_file_from_one_that_cannot_be_read) {
     std::vector<unsigned char> buffer(16);
-    const std::string missing = (folder_ / "missing").string();
-    for (const std::string& path : {folder_.string(), missing}) {
+    const std::string file = write("zone", "TZif");
+    const std::string loop = (folder_ / "loop").string();
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    const struct {
+        std::string path;
+        file_read want;
+        const char* why;
+    } rows[] = {
+        {(folder_ / "missing").string(), file_read::missing, "no such file"},
+        {(folder_ / "missing" / "zone").string(), file_read::missing, "no such folder"},
+        {file + "/zone", file_read::missing, "a file where a folder should be"},
+        {folder_.string(), file_read::failed, "a folder"},
+        {loop, file_read::failed, "a loop of links"},
+    };
+    for (const auto& row : rows) {
         std::size_t size = 0;
-        EXPECT_FALSE(read_file_start(path.c_str(), buffer.data(), buffer.size(), size)) << path;
+        EXPECT_EQ(read_file_start(row.path.c_str(), buffer.data(), buffer.size(), size), row.want)
+            << row.why;
     }
 }
 

@@ -463,13 +463,16 @@ odd_value_cases() {
     ln -s "$zoneinfo" "$work/linked"
     zic -d "$work/tzdir" - <<<'Zone Test/Chatham 12:45 - +1245' || fail "zic: Test/Chatham"
     as_date "TZDIR=$work/tzdir" TZ=Test/Chatham
-    as_date "TZDIR=$work/tzdir" TZ=Asia/Tokyo
+    # A zone name without a file under TZDIR is the built-in zone of that
+    # name, never the system folder's file; glibc shows UTC.
+    as_zone Asia/Tokyo "TZDIR=$work/tzdir" TZ=Asia/Tokyo
     as_date "TZDIR=$work/zoneinfo" TZ=Asia/Tokyo
     as_date "TZDIR=$work/linked" TZ=Asia/Tokyo
     as_date "TZDIR=$work/linked/" TZ=:Asia/Tokyo
     as_date "TZDIR=$work/linked/right" TZ=Asia/Tokyo
-    as_date "TZDIR=$work/empty" TZ=Asia/Tokyo
-    as_date "TZDIR=$work/empty" TZ=EST5EDT
+    as_zone Asia/Tokyo "TZDIR=$work/empty" TZ=Asia/Tokyo
+    as_zone EST5EDT "TZDIR=$work/empty" TZ=EST5EDT
+    as_date "TZDIR=$work/empty" TZ=Asia/Tokio
     as_date TZDIR=Asia TZ=Tokyo
     as_date TZDIR= TZ=Asia/Tokyo
     universal_cases
