@@ -11,6 +11,11 @@ namespace quorvel::civil {
 // billion years, which keeps every sum below and tm_year inside int.
 constexpr int64_t max_seconds = int64_t{1} << 55;
 
+// Whether a count of seconds lies within max_seconds of the epoch.
+constexpr bool in_range(int64_t seconds) {
+    return seconds >= -max_seconds && seconds <= max_seconds;
+}
+
 bool is_leap_year(int64_t year);
 
 // Division that rounds towards minus infinity, so that an instant before the

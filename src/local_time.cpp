@@ -4,6 +4,8 @@
 #include "posix_tz.hpp"
 #include "zone_file.hpp"
 
+#include <string.h>
+
 namespace quorvel::tz {
 
 namespace {
@@ -17,17 +19,10 @@ constexpr size_t max_path = 4096;
 unsigned char zone_bytes[max_zone_file];
 char path_text[max_path];
 
-size_t length_of(const char* text) {
-    size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
-}
-
-// folder + "/" + name in path_text; false when it does not fit.
+// folder + "/" + name in path_text; null when it does not fit.
 const char* join_path(const char* folder, const char* name) {
-    const size_t folder_length = length_of(folder);
-    const size_t name_length = length_of(name);
+    const size_t folder_length = strlen(folder);
+    const size_t name_length = strlen(name);
     if (folder_length + 1 + name_length >= max_path)
         return nullptr;
     for (size_t i = 0; i < folder_length; ++i)
@@ -38,21 +33,18 @@ const char* join_path(const char* folder, const char* name) {
     return path_text;
 }
 
-// A file that fills the whole buffer may go on past it, and what lies
-// there is unknown: such a file is refused, as a damaged one is.
-bool from_file(const char* path, file_reader read, int64_t instant, tm& out, bool& in_range) {
+// Whether `path` names a zone file that can be used; `zone` then points
+// into zone_bytes. A file that fills the whole buffer may go on past it, and
+// what lies there is unknown: such a file is refused, as a damaged one is.
+bool load_zone(const char* path, file_reader read, zone_data& zone) {
     size_t size = 0;
-    zone_data zone;
-    if (path == nullptr || !read(path, zone_bytes, max_zone_file, size) || size >= max_zone_file ||
-        read_zone(zone_bytes, size, zone) != zone_fault::none)
-        return false;
-    in_range = zone_local_time(zone, instant, out);
-    return true;
+    return path != nullptr && read(path, zone_bytes, max_zone_file, size) && size < max_zone_file &&
+           read_zone(zone_bytes, size, zone) == zone_fault::none;
 }
 
 bool from_rule(const char* text, int64_t instant, tm& out) {
     posix_rule rule;
-    if (parse_posix_rule(text, length_of(text), rule) != rule_fault::none)
+    if (parse_posix_rule(text, strlen(text), rule) != rule_fault::none)
         rule = posix_rule{};
     const local_type type = rule_type_at(rule, instant);
     if (!civil::broken_down(instant + type.offset, out))
@@ -69,12 +61,14 @@ const char* zone_folder(const char* tzdir) {
 
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
     const char* tz = settings.tz;
-    if (instant > civil::max_seconds || instant < -civil::max_seconds)
+    if (!civil::in_range(instant))
         return false;
-    bool in_range = false;
-    if (tz == nullptr)
-        return from_file(system_zone, read, instant, out, in_range) ? in_range
-                                                                    : from_rule("", instant, out);
+    zone_data zone;
+    if (tz == nullptr) {
+        if (load_zone(system_zone, read, zone))
+            return zone_local_time(zone, instant, out);
+        return from_rule("", instant, out);
+    }
     // Set but empty is the zone named for UTC, which is UTC unless someone
     // put another file there.
     if (tz[0] == '\0')
@@ -83,8 +77,8 @@ bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& o
         ++tz;
     // ":" alone names no zone and means UTC, as an invalid rule does.
     const char* path = tz[0] == '/' ? tz : join_path(zone_folder(settings.tzdir), tz);
-    if (tz[0] != '\0' && from_file(path, read, instant, out, in_range))
-        return in_range;
+    if (tz[0] != '\0' && load_zone(path, read, zone))
+        return zone_local_time(zone, instant, out);
     return from_rule(tz, instant, out);
 }
 
