@@ -31,6 +31,9 @@ struct civil_date {
 // Days from 1970-01-01 to the date.
 int64_t days_from_civil(civil_date date);
 
+// The date of a day counted from 1970-01-01.
+civil_date date_of_day(int64_t days);
+
 // The year that contains the given day.
 int64_t year_of_day(int64_t days);
 
