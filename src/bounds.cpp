@@ -1,6 +1,6 @@
 #include "bounds.hpp"
 
-#include <stddef.h>
+#include "ascii.hpp"
 
 namespace quorvel {
 
@@ -8,55 +8,50 @@ namespace {
 
 constexpr long long int_max = 2147483647LL;
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool in_range(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
-char ascii_upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 struct qualifier_prefix {
     const char* text;
-    size_t length;
     day_qualifier kind;
 };
 
 // Tried in this order; no two share their first two characters, so at most
 // one can match.
 constexpr qualifier_prefix qualifier_prefixes[] = {
-    {"DOW:", 4, day_qualifier::day_of_week},
-    {"D:", 2, day_qualifier::day_of_month},
-    {"MD:", 3, day_qualifier::month_day},
+    {"DOW:", day_qualifier::day_of_week},
+    {"D:", day_qualifier::day_of_month},
+    {"MD:", day_qualifier::month_day},
 };
 
-// Stops at the text's terminator, which never equals a prefix character.
-bool starts_with_folded(const char* text, const char* prefix) {
+// The text after `prefix` (ASCII case folded), or null when the text does
+// not start with it. Stops at the text's terminator, which never equals a
+// prefix character.
+const char* skip_folded(const char* text, const char* prefix) {
     for (; *prefix != '\0'; ++prefix, ++text) {
-        if (ascii_upper(*text) != *prefix)
-            return false;
+        if (ascii::to_upper(*text) != *prefix)
+            return nullptr;
     }
-    return true;
+    return text;
 }
 
-const qualifier_prefix* find_qualifier_prefix(const char* text) {
+// A qualifier's kind and the text after its prefix, the numbers.
+struct qualifier_match {
+    day_qualifier kind = day_qualifier::none;
+    const char* fields = nullptr;
+};
+
+qualifier_match find_qualifier_prefix(const char* text) {
     for (const auto& prefix : qualifier_prefixes) {
-        if (starts_with_folded(text, prefix.text))
-            return &prefix;
+        if (const char* fields = skip_folded(text, prefix.text))
+            return {prefix.kind, fields};
     }
-    return nullptr;
+    return {};
 }
 
-bool read_in_range(const char*& text, int low, int high, int& value) {
-    return read_number(text, value) && in_range(value, low, high);
+bool read_signed_int_in_range(const char*& text, int low, int high, int& value) {
+    return read_signed_int(text, value) && in_range(value, low, high);
 }
 
 // Reads the number(s) after a prefix into the bound's day fields; the
@@ -66,20 +61,20 @@ bool read_qualifier_fields(const char* text, day_qualifier kind, tm& bound) {
     int second = 0;
     switch (kind) {
     case day_qualifier::day_of_week:
-        if (!read_in_range(text, 0, 6, first))
+        if (!read_signed_int_in_range(text, 0, 6, first))
             return false;
         bound.tm_wday = first;
         return true;
     case day_qualifier::day_of_month:
-        if (!read_in_range(text, 1, 31, first))
+        if (!read_signed_int_in_range(text, 1, 31, first))
             return false;
         bound.tm_mday = first;
         return true;
     case day_qualifier::month_day:
-        if (!read_number(text, first) || *text != '/')
+        if (!read_signed_int(text, first) || *text != '/')
             return false;
         ++text;
-        if (!read_number(text, second) || !in_range(first, 1, 12) || !in_range(second, 1, 31))
+        if (!read_signed_int(text, second) || !in_range(first, 1, 12) || !in_range(second, 1, 31))
             return false;
         bound.tm_mon = first - 1;
         bound.tm_mday = second;
@@ -92,19 +87,19 @@ bool read_qualifier_fields(const char* text, day_qualifier kind, tm& bound) {
 
 } // namespace
 
-bool read_number(const char*& text, int& value) {
-    while (is_space(*text))
+bool read_signed_int(const char*& text, int& value) {
+    while (ascii::is_space(*text))
         ++text;
     const bool negative = *text == '-';
     if (*text == '+' || *text == '-')
         ++text;
-    if (!is_digit(*text))
+    if (!ascii::is_digit(*text))
         return false;
     // The magnitude may reach 2^31 only for a negative number; stop early so
     // that a thousand digits cannot overflow the accumulator.
     const long long limit = negative ? int_max + 1 : int_max;
     long long magnitude = 0;
-    for (; is_digit(*text); ++text) {
+    for (; ascii::is_digit(*text); ++text) {
         magnitude = magnitude * 10 + (*text - '0');
         if (magnitude > limit)
             return false;
@@ -118,10 +113,10 @@ bool parse_time_of_day(const char* text, tm& bound) {
         return false;
     int hour = 0;
     int minute = 0;
-    if (!read_number(text, hour) || *text != ':')
+    if (!read_signed_int(text, hour) || *text != ':')
         return false;
     ++text;
-    if (!read_number(text, minute))
+    if (!read_signed_int(text, minute))
         return false;
     if (!in_range(hour, 0, 23) || !in_range(minute, 0, 59))
         return false;
@@ -134,17 +129,17 @@ qualifier_parse parse_day_qualifier(const char* text, bound_role role, day_quali
                                     tm& bound) {
     if (text == nullptr)
         return qualifier_parse::no_qualifier;
-    const qualifier_prefix* prefix = find_qualifier_prefix(text);
-    if (prefix == nullptr)
+    const qualifier_match match = find_qualifier_prefix(text);
+    if (match.fields == nullptr)
         return qualifier_parse::no_qualifier;
     // The kind is checked before the number, so a mismatched end fails even
     // when its number would be valid.
-    if (role == bound_role::end && prefix->kind != kind)
+    if (role == bound_role::end && match.kind != kind)
         return qualifier_parse::failed;
-    if (!read_qualifier_fields(text + prefix->length, prefix->kind, bound))
+    if (!read_qualifier_fields(match.fields, match.kind, bound))
         return qualifier_parse::failed;
     if (role == bound_role::start)
-        kind = prefix->kind;
+        kind = match.kind;
     return qualifier_parse::accepted;
 }
 

@@ -15,7 +15,7 @@ enum class qualifier_parse { no_qualifier, accepted, failed };
 // Reads one decimal number like "%d", but with ASCII-only white space and
 // rejecting values outside a signed 32-bit integer. Advances `text` past
 // the digits on success; on failure `text` is unspecified.
-bool read_number(const char*& text, int& value);
+bool read_signed_int(const char*& text, int& value);
 
 // Reads "H:M" into tm_hour and tm_min. True only when both numbers are read,
 // the colon follows the hour immediately, and the values are a real time.

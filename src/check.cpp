@@ -48,26 +48,34 @@ void append_clock(output_text& out, const char* label, const tm& time) {
     out.append(")");
 }
 
-// Consumes one bound: an optional day qualifier, then its time of day.
-bool take_bound(int argc, const char* const* argv, int& cursor, bound_role role,
-                day_qualifier& kind, tm& bound, bool& qualified) {
-    if (cursor >= argc)
-        return false;
-    const qualifier_parse qualifier = parse_day_qualifier(argv[cursor], role, kind, bound);
-    if (qualifier == qualifier_parse::failed)
-        return false;
-    qualified = qualifier == qualifier_parse::accepted;
-    if (qualified)
-        ++cursor;
-    if (cursor >= argc || !parse_time_of_day(argv[cursor], bound))
-        return false;
-    ++cursor;
-    return true;
-}
+// The arguments not yet read; null past the last one.
+class argument_cursor {
+  public:
+    argument_cursor(int argc, const char* const* argv) : next_(1), argc_(argc), argv_(argv) {}
 
-check_result reject(output_text& out) {
-    print_usage(out);
-    return check_result::failed;
+    const char* peek() const { return next_ < argc_ ? argv_[next_] : nullptr; }
+    void next() { ++next_; }
+
+  private:
+    int next_;
+    int argc_;
+    const char* const* argv_;
+};
+
+enum class bound_read { rejected, plain, qualified };
+
+// Consumes one bound: an optional day qualifier, then its time of day. A
+// missing argument is null, which neither parse accepts.
+bound_read take_bound(argument_cursor& args, bound_role role, day_qualifier& kind, tm& bound) {
+    const qualifier_parse qualifier = parse_day_qualifier(args.peek(), role, kind, bound);
+    if (qualifier == qualifier_parse::failed)
+        return bound_read::rejected;
+    if (qualifier == qualifier_parse::accepted)
+        args.next();
+    if (!parse_time_of_day(args.peek(), bound))
+        return bound_read::rejected;
+    args.next();
+    return qualifier == qualifier_parse::accepted ? bound_read::qualified : bound_read::plain;
 }
 
 } // namespace
@@ -80,6 +88,11 @@ void print_usage(output_text& out) {
                "quorvel version " QUORVEL_VERSION "\n"
                "Copyright (c) 2026 The Quorvel developers. MIT License.\n"
                "Documentation and bug reports: see the README that comes with quorvel.\n");
+}
+
+check_result reject(output_text& out) {
+    print_usage(out);
+    return check_result::failed;
 }
 
 void print_report(output_text& out, const tm& now, check_result verdict, const tm& start_time,
@@ -96,15 +109,14 @@ void print_report(output_text& out, const tm& now, check_result verdict, const t
 check_result check_window(int argc, const char* const* argv, const tm* now, output_text& out) {
     if (now == nullptr || argc < 3)
         return reject(out);
-    int cursor = 1;
+    argument_cursor args(argc, argv);
     window bounds;
-    bool start_qualified = false;
-    if (!take_bound(argc, argv, cursor, bound_role::start, bounds.kind, bounds.start_time,
-                    start_qualified))
+    if (take_bound(args, bound_role::start, bounds.kind, bounds.start_time) == bound_read::rejected)
         return reject(out);
-    if (!take_bound(argc, argv, cursor, bound_role::end, bounds.kind, bounds.end_time,
-                    bounds.end_qualified))
+    const bound_read end = take_bound(args, bound_role::end, bounds.kind, bounds.end_time);
+    if (end == bound_read::rejected)
         return reject(out);
+    bounds.end_qualified = end == bound_read::qualified;
     const check_result verdict = window_verdict(*now, bounds);
     print_report(out, *now, verdict, bounds.start_time, bounds.end_time);
     return verdict;

@@ -26,6 +26,10 @@ class output_text {
 // The usage block: what a rejected run writes instead of the report.
 void print_usage(output_text& out);
 
+// Writes the usage block and returns the failed status: the answer to
+// arguments that cannot be used.
+check_result reject(output_text& out);
+
 // The one report line: now, the verdict and both bounds as HH:MM.
 void print_report(output_text& out, const tm& now, check_result verdict, const tm& start_time,
                   const tm& end_time);

@@ -9,9 +9,11 @@ constexpr int64_t seconds_per_day = 86400;
 constexpr int64_t days_per_era = 146097;
 constexpr int64_t epoch_shift = 719468;
 
+} // namespace
+
 // Years counted from March, so that the leap day ends a year: then the day
 // of the year gives the month without a table.
-civil_date civil_from_days(int64_t days) {
+civil_date date_of_day(int64_t days) {
     days += epoch_shift;
     const int64_t era = floor_div(days, days_per_era);
     const int64_t day_of_era = days - era * days_per_era;
@@ -25,8 +27,6 @@ civil_date civil_from_days(int64_t days) {
         static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
     return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
-
-} // namespace
 
 int64_t floor_div(int64_t value, int64_t divisor) {
     const int64_t quotient = value / divisor;
@@ -49,7 +49,7 @@ int64_t days_from_civil(civil_date date) {
 }
 
 int64_t year_of_day(int64_t days) {
-    return civil_from_days(days).year;
+    return date_of_day(days).year;
 }
 
 int weekday_of_day(int64_t days) {
@@ -58,11 +58,11 @@ int weekday_of_day(int64_t days) {
 }
 
 bool broken_down(int64_t seconds, tm& out) {
-    if (seconds > max_seconds || seconds < -max_seconds)
+    if (!in_range(seconds))
         return false;
     const int64_t days = floor_div(seconds, seconds_per_day);
     const auto second_of_day = static_cast<int>(seconds - days * seconds_per_day);
-    const civil_date date = civil_from_days(days);
+    const civil_date date = date_of_day(days);
     out.tm_sec = second_of_day % 60;
     out.tm_min = second_of_day / 60 % 60;
     out.tm_hour = second_of_day / 3600;

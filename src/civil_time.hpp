@@ -11,6 +11,11 @@ namespace quorvel::civil {
 // billion years, which keeps every sum below and tm_year inside int.
 constexpr int64_t max_seconds = int64_t{1} << 55;
 
+// Whether a count of seconds lies within max_seconds of the epoch.
+constexpr bool in_range(int64_t seconds) {
+    return seconds >= -max_seconds && seconds <= max_seconds;
+}
+
 bool is_leap_year(int64_t year);
 
 // Division that rounds towards minus infinity, so that an instant before the
@@ -25,6 +30,9 @@ struct civil_date {
 
 // Days from 1970-01-01 to the date.
 int64_t days_from_civil(civil_date date);
+
+// The date of a day counted from 1970-01-01.
+civil_date date_of_day(int64_t days);
 
 // The year that contains the given day.
 int64_t year_of_day(int64_t days);

@@ -1,17 +1,15 @@
 #include "crt_time_zone.hpp"
 
+#include "ascii.hpp"
+
 #include <string.h>
 
 namespace quorvel {
 
 namespace {
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using ascii::is_digit;
+using ascii::is_letter;
 
 // Reads one or two digits no greater than `limit` into `value`; advances
 // `text` past them.
@@ -32,7 +30,7 @@ bool is_crt_time_zone(const char* tz) {
     if (strcmp(tz, "UTC") == 0 || strcmp(tz, "GMT") == 0)
         return true;
     for (int i = 0; i < 3; ++i) {
-        if (!is_ascii_letter(tz[i]))
+        if (!is_letter(tz[i]))
             return false;
     }
     const char* rest = tz + 3;
@@ -52,7 +50,7 @@ bool is_crt_time_zone(const char* tz) {
     if (*rest == '\0')
         return true;
     int letters = 0;
-    while (is_ascii_letter(*rest)) {
+    while (is_letter(*rest)) {
         ++rest;
         ++letters;
     }

@@ -5,6 +5,8 @@
 #include "zone_file.hpp"
 #include "zone_table.hpp"
 
+#include <string.h>
+
 namespace quorvel::tz {
 
 namespace {
@@ -18,17 +20,10 @@ constexpr size_t max_path = 4096;
 unsigned char zone_bytes[max_zone_file];
 char path_text[max_path];
 
-size_t length_of(const char* text) {
-    size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
-}
-
-// folder + "/" + name in path_text; false when it does not fit.
+// folder + "/" + name in path_text; null when it does not fit.
 const char* join_path(const char* folder, const char* name) {
-    const size_t folder_length = length_of(folder);
-    const size_t name_length = length_of(name);
+    const size_t folder_length = strlen(folder);
+    const size_t name_length = strlen(name);
     if (folder_length + 1 + name_length >= max_path)
         return nullptr;
     for (size_t i = 0; i < folder_length; ++i)
@@ -75,7 +70,7 @@ zone_source named_zone(const char* name, const char* tzdir, file_reader read, zo
 
 bool from_rule(const char* text, int64_t instant, tm& out) {
     posix_rule rule;
-    if (parse_posix_rule(text, length_of(text), rule) != rule_fault::none)
+    if (parse_posix_rule(text, strlen(text), rule) != rule_fault::none)
         rule = posix_rule{};
     const local_type type = rule_type_at(rule, instant);
     if (!civil::broken_down(instant + type.offset, out))
@@ -88,7 +83,7 @@ bool from_rule(const char* text, int64_t instant, tm& out) {
 
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
     const char* tz = settings.tz;
-    if (instant > civil::max_seconds || instant < -civil::max_seconds)
+    if (!civil::in_range(instant))
         return false;
     zone_data zone;
     zone_source source = zone_source::missing;

@@ -28,7 +28,7 @@ extern "C" int wmain(int argc, wchar_t* argv[]) {
         size_t length = 0;
         // Cannot fail for a real command line; if it did, the run is rejected.
         if (!quorvel::utf16_to_utf8(argv[i], utf8_bytes + used, sizeof utf8_bytes - used, length))
-            return quorvel::run(1, utf8_argv);
+            return quorvel::run_rejected();
         utf8_argv[i] = utf8_bytes + used;
         used += length + 1;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stddef.h>
 #include <time.h>
 
 // Everything that differs between POSIX and Windows lives behind these calls.
@@ -13,8 +12,5 @@ void prepare_output();
 // One snapshot of the clock as local wall-clock time, with the system's time
 // zone and daylight-saving rules. False when the clock or the conversion fails.
 bool read_local_time(tm& now);
-
-// Writes to standard output (text mode) and flushes; failures are ignored.
-void write_stdout(const char* bytes, size_t size);
 
 } // namespace quorvel::platform

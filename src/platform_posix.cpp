@@ -4,7 +4,6 @@
 #include "zone_reader_posix.hpp"
 
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -26,13 +25,6 @@ bool read_local_time(tm& now) {
     // the system's own: a static executable carries its own C library, and
     // that one may read TZ in ways the system's `date` does not.
     return tz::local_time(clock.tv_sec, {getenv("TZ"), getenv("TZDIR")}, read_file_start, now);
-}
-
-void write_stdout(const char* bytes, size_t size) {
-    // A closed or full stdout must not change the verdict, and there is
-    // nowhere else to report the failure to.
-    static_cast<void>(fwrite(bytes, 1, size, stdout));
-    static_cast<void>(fflush(stdout));
 }
 
 } // namespace quorvel::platform

@@ -4,7 +4,6 @@
 #include "utf16.hpp"
 
 #include <errno.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -50,13 +49,6 @@ bool read_local_time(tm& now) {
     if (seconds == static_cast<time_t>(-1) && errno != 0)
         return false;
     return localtime_s(&now, &seconds) == 0;
-}
-
-void write_stdout(const char* bytes, size_t size) {
-    // A closed or full stdout must not change the verdict, and there is
-    // nowhere else to report the failure to.
-    static_cast<void>(fwrite(bytes, 1, size, stdout));
-    static_cast<void>(fflush(stdout));
 }
 
 } // namespace quorvel::platform

@@ -1,22 +1,18 @@
 #include "posix_tz.hpp"
 
+#include "ascii.hpp"
 #include "civil_time.hpp"
 
 namespace quorvel::tz {
 
 namespace {
 
+using ascii::is_digit;
+using ascii::is_letter;
+
 constexpr int32_t hour = 3600;
 // The farthest a change may lie from midnight of its day: 167:59:59.
 constexpr int32_t most_change_time = 168 * hour - 1;
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // The unread part of the text. Past its end it shows '\0', which no part of
 // a rule string takes, so a footer need not end in one.
@@ -41,8 +37,8 @@ class cursor {
 };
 
 // Digits as a number that stops growing past `most`, so that no string of
-// digits overflows; false without a digit.
-bool read_number(cursor& at, int most, int& value) {
+// digits overflows; false without a digit. No sign, no white space.
+bool read_capped_digits(cursor& at, int most, int& value) {
     if (!is_digit(at.peek()))
         return false;
     value = 0;
@@ -83,12 +79,12 @@ bool read_clock(cursor& at, int most, clock_parts& parts) {
         parts.sign = -1;
     else
         static_cast<void>(at.skip('+'));
-    if (!read_number(at, most, parts.hours))
+    if (!read_capped_digits(at, most, parts.hours))
         return false;
     if (at.skip(':')) {
-        static_cast<void>(read_number(at, most, parts.minutes));
+        static_cast<void>(read_capped_digits(at, most, parts.minutes));
         if (at.skip(':'))
-            static_cast<void>(read_number(at, most, parts.seconds));
+            static_cast<void>(read_capped_digits(at, most, parts.seconds));
     }
     return true;
 }
@@ -122,29 +118,30 @@ bool read_change_time(cursor& at, int32_t& seconds) {
     return true;
 }
 
-bool read_in_range(cursor& at, int low, int high, int& value) {
-    return read_number(at, high, value) && value >= low && value <= high;
+bool read_digits_in_range(cursor& at, int low, int high, int& value) {
+    return read_capped_digits(at, high, value) && value >= low && value <= high;
 }
 
 bool read_day(cursor& at, rule_day& day) {
     if (at.skip('J')) {
         day.kind = rule_day::form::julian;
-        return read_in_range(at, 1, 365, day.day);
+        return read_digits_in_range(at, 1, 365, day.day);
     }
     if (!at.skip('M')) {
         day.kind = rule_day::form::zero_based;
-        return read_in_range(at, 0, 365, day.day);
+        return read_digits_in_range(at, 0, 365, day.day);
     }
     day.kind = rule_day::form::month_week_day;
-    return read_in_range(at, 1, 12, day.month) && at.skip('.') &&
-           read_in_range(at, 1, 5, day.week) && at.skip('.') && read_in_range(at, 0, 6, day.day);
+    return read_digits_in_range(at, 1, 12, day.month) && at.skip('.') &&
+           read_digits_in_range(at, 1, 5, day.week) && at.skip('.') &&
+           read_digits_in_range(at, 0, 6, day.day);
 }
 
 // date[/time] for the start or the end.
 rule_fault read_rule_day(cursor& at, rule_day& day, rule_fault bad_day, rule_fault bad_time) {
     if (!read_day(at, day))
         return bad_day;
-    day.time = 2 * hour;
+    day.time = default_change_time;
     if (at.skip('/') && !read_change_time(at, day.time))
         return bad_time;
     return rule_fault::none;
@@ -153,8 +150,8 @@ rule_fault read_rule_day(cursor& at, rule_day& day, rule_fault bad_day, rule_fau
 // The rule a daylight-saving name without one gets: the United States' since
 // 2007, which is also POSIX's own example.
 void set_default_rules(posix_rule& rule) {
-    rule.start = {rule_day::form::month_week_day, 0, 2, 3, 2 * hour};
-    rule.end = {rule_day::form::month_week_day, 0, 1, 11, 2 * hour};
+    rule.start = {rule_day::form::month_week_day, 0, 2, 3, default_change_time};
+    rule.end = {rule_day::form::month_week_day, 0, 1, 11, default_change_time};
 }
 
 rule_fault read_daylight_part(cursor& at, posix_rule& rule) {

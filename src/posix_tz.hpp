@@ -7,6 +7,9 @@
 // "<+0530>-5:30", "AEST-10AEDT,M10.1.0,M4.1.0/3".
 namespace quorvel::tz {
 
+// The local time of day of a change whose rule names none: 02:00.
+constexpr int32_t default_change_time = 2 * 3600;
+
 // The day of a year on which daylight saving starts or ends, and the local
 // time of day (seconds, within 167:59:59 either way) at which it does.
 struct rule_day {
@@ -19,7 +22,7 @@ struct rule_day {
     int day = 0;   // n, or d
     int week = 0;  // w
     int month = 0; // m
-    int32_t time = 7200;
+    int32_t time = default_change_time;
 };
 
 struct posix_rule {

@@ -7,4 +7,8 @@ namespace quorvel {
 // standard output and returns the exit status.
 int run(int argc, const char* const* argv);
 
+// The process for arguments that could not be read at all: writes the usage
+// block and returns the failed status, as run does for any bad argument.
+int run_rejected();
+
 } // namespace quorvel

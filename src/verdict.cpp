@@ -1,5 +1,7 @@
 #include "verdict.hpp"
 
+#include "civil_time.hpp"
+
 namespace quorvel {
 
 namespace {
@@ -30,15 +32,6 @@ int positive_modulo(int value, int divisor) {
     return (value % divisor + divisor) % divisor;
 }
 
-bool is_leap_year(long long year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int days_in_month(int month, long long year) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 1 && is_leap_year(year) ? 29 : lengths[month];
-}
-
 calendar_day day_of(const tm& time) {
     return {time.tm_wday, time.tm_mday, time.tm_mon};
 }
@@ -49,10 +42,10 @@ calendar_day day_before(const tm& time) {
     const int week_day = positive_modulo(time.tm_wday - 1, 7);
     if (time.tm_mday > 1)
         return {week_day, time.tm_mday - 1, time.tm_mon};
-    const int month = positive_modulo(time.tm_mon, 12);
-    const long long year = 1900LL + time.tm_year - (month == 0 ? 1 : 0);
-    const int previous = positive_modulo(month - 1, 12);
-    return {week_day, days_in_month(previous, year), previous};
+    const int month = positive_modulo(time.tm_mon, 12) + 1;
+    const int64_t first = civil::days_from_civil({1900 + int64_t{time.tm_year}, month, 1});
+    const civil::civil_date last = civil::date_of_day(first - 1);
+    return {week_day, last.day, last.month - 1};
 }
 
 bool is_qualified_day(const calendar_day& day, day_qualifier kind, const tm& bound) {

@@ -251,7 +251,7 @@ zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone) {
 }
 
 bool zone_local_time(const zone_data& zone, int64_t instant, tm& out) {
-    if (instant > civil::max_seconds || instant < -civil::max_seconds)
+    if (!civil::in_range(instant))
         return false;
     const int64_t last = last_transition(zone, instant);
     const leap_state leap = leap_at(zone, instant);

@@ -97,7 +97,7 @@ TEST(parse_time_of_day, touches_no_other_field) {
     EXPECT_EQ(bound.tm_isdst, 7);
 }
 
-TEST(read_number, holds_exactly_the_signed_32_bit_range) {
+TEST(read_signed_int, holds_exactly_the_signed_32_bit_range) {
     struct row {
         const char* text;
         bool read;
@@ -111,25 +111,25 @@ TEST(read_number, holds_exactly_the_signed_32_bit_range) {
     for (const auto& r : rows) {
         const char* text = r.text;
         int value = 0;
-        EXPECT_EQ(read_number(text, value), r.read) << r.text;
+        EXPECT_EQ(read_signed_int(text, value), r.read) << r.text;
         if (r.read) {
             EXPECT_EQ(value, r.value) << r.text;
         }
     }
 }
 
-TEST(read_number, survives_very_long_digit_runs) {
+TEST(read_signed_int, survives_very_long_digit_runs) {
     // A thousand leading zeros are still the number after them.
     const std::string zeros = std::string(1000, '0') + "8:";
     const char* text = zeros.c_str();
     int value = 0;
-    ASSERT_TRUE(read_number(text, value));
+    ASSERT_TRUE(read_signed_int(text, value));
     EXPECT_EQ(value, 8);
     EXPECT_EQ(*text, ':');
 
     const std::string nines(100000, '9');
     text = nines.c_str();
-    EXPECT_FALSE(read_number(text, value));
+    EXPECT_FALSE(read_signed_int(text, value));
 }
 
 } // namespace

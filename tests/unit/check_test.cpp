@@ -34,21 +34,29 @@ run_result run_at(int hour, int minute, const std::vector<const char*>& argument
 
 TEST(check_window, rejects_with_the_usage_block_and_nothing_else) {
     const std::vector<std::vector<const char*>> rejected = {
-        {},                           // no argument
-        {"08:00"},                    // one bound only
-        {"08:00", "25:00"},           // end out of range
-        {"25:00", "08:00"},           // start out of range
-        {"08:-1", "17:00"},           // a minute one below the range
-        {"08:00", "17:60"},           // a minute one above it
-        {"-1:00", "17:00"},           // an hour one below the range
-        {"08:00", "24:00"},           // an hour one above it
-        {"", "08:00"},                // empty start
-        {"08:00", ""},                // empty end
-        {"abc", "def"},               // no numbers
-        {"4294967304:00", "17:00"},   // would wrap into range
-        {"DOWN:3", "08:00", "17:00"}, // not a qualifier, so read as a time
+        {},                         // no argument
+        {"08:00"},                  // one bound only
+        {"08:00", "25:00"},         // end out of range
+        {"25:00", "08:00"},         // start out of range
+        {"08:-1", "17:00"},         // a minute one below the range
+        {"08:00", "17:60"},         // a minute one above it
+        {"-1:00", "17:00"},         // an hour one below the range
+        {"08:00", "24:00"},         // an hour one above it
+        {"", "08:00"},              // empty start
+        {"08:00", ""},              // empty end
+        {"abc", "def"},             // no numbers
+        {"4294967304:00", "17:00"}, // would wrap into range
+        // Not a qualifier without its colon, so read as a time, which it is
+        // not; taken for DOW:3, D:15 or MD:1/1 the run would give a verdict.
+        {"DOW3", "08:00", "17:00"},
+        {"D15", "08:00", "17:00"},
+        {"MD1/1", "08:00", "17:00"},
     };
     for (const auto& arguments : rejected) {
+        std::string row;
+        for (const char* argument : arguments)
+            row += std::string(row.empty() ? "" : " ") + '"' + argument + '"';
+        SCOPED_TRACE("arguments: " + (row.empty() ? std::string("none") : row));
         const run_result result = run_at(12, 0, arguments);
         EXPECT_EQ(result.status, check_result::failed);
         EXPECT_EQ(result.text, usage_block);
@@ -56,10 +64,17 @@ TEST(check_window, rejects_with_the_usage_block_and_nothing_else) {
 }
 
 TEST(check_window, usage_block_is_plain_text) {
-    // Its lines are written as they stand: no conversion may hide in them.
-    EXPECT_EQ(usage_block.find('%'), std::string::npos);
-    EXPECT_EQ(usage_block.find('\r'), std::string::npos);
-    EXPECT_EQ(usage_block.back(), '\n');
+    // The block is written as it stands, in printable ASCII: no conversion
+    // may hide in it, and no line ending but a bare newline, which the
+    // Windows runtime's text mode turns into the system's own.
+    output_text out;
+    print_usage(out);
+    const std::string text(out.data(), out.size());
+    ASSERT_FALSE(text.empty());
+    for (const char c : text)
+        EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int{c};
+    EXPECT_EQ(text.find('%'), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(check_window, rejects_when_the_clock_cannot_be_read) {

@@ -1,3 +1,4 @@
+#include "bounds.hpp"
 #include "run_check.hpp"
 #include "snapshot.hpp"
 
@@ -198,9 +199,6 @@ const command_case command_cases[] = {
     {"DOW:1 08:00 D:5 17:00", check_result::failed},
     {"MD:1/1 08:00 DOW:5 17:00", check_result::failed},
     {"08:00 DOW:5 17:00", check_result::failed},
-    // A failed qualifier is never read again as a time.
-    {"DOW:7 08:00 17:00", check_result::failed},
-    {"D:0 08:00 17:00", check_result::failed},
     // One qualifier per bound: a second is read as a time, and fails.
     {"DOW:1 DOW:2 08:00 17:00", check_result::failed},
 };
@@ -209,6 +207,35 @@ TEST(qualified_window, walks_the_command_line) {
     const std::tm monday_noon = snapshot_on(2026, 12, 7, 12, 0);
     for (const auto& c : command_cases)
         EXPECT_EQ(run(monday_noon, c.arguments).status, c.status) << c.arguments;
+}
+
+struct failed_qualifier_case {
+    const char* arguments;
+    const char* qualifier; // the one that fails
+    const char* skipped;   // the same command line without it
+};
+
+// A qualifier that fails fails the run. It is not passed over: without it,
+// each line is a window that holds at noon on Monday. Nor could reading it
+// again as a time change the outcome: every qualifier starts with a letter,
+// which no time does, so each is refused as a time too.
+const failed_qualifier_case failed_qualifier_cases[] = {
+    {"DOW:7 08:00 17:00", "DOW:7", "08:00 17:00"},
+    {"D:0 08:00 17:00", "D:0", "08:00 17:00"},
+    {"MD:13/1 08:00 17:00", "MD:13/1", "08:00 17:00"},
+    {"DOW:1 08:00 DOW:9 17:00", "DOW:9", "DOW:1 08:00 17:00"},
+    {"D:7 08:00 D:32 17:00", "D:32", "D:7 08:00 17:00"},
+};
+
+TEST(qualified_window, a_failed_qualifier_fails_the_run) {
+    const std::tm monday_noon = snapshot_on(2026, 12, 7, 12, 0);
+    for (const auto& c : failed_qualifier_cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run(monday_noon, c.arguments).status, check_result::failed);
+        EXPECT_EQ(run(monday_noon, c.skipped).status, in);
+        std::tm bound{};
+        EXPECT_FALSE(parse_time_of_day(c.qualifier, bound));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -250,6 +251,13 @@ TEST_F(tz_lookup, whole_tm_of_a_rule_and_out_of_range_instants) {
             EXPECT_EQ(out.tm_sec, instant > 0 ? 8 : 52) << tz;
         }
     }
+    // An offset that carries one of them past the calendar fails too.
+    files["/east"] = fixed_zone(3600);
+    files["/west"] = fixed_zone(-3600);
+    const std::pair<const char*, std::int64_t> beyond[] = {
+        {"XXX-1", widest}, {"XXX1", -widest}, {"/east", widest}, {"/west", -widest}};
+    for (const auto& [tz, instant] : beyond)
+        EXPECT_FALSE(local_time(instant, {tz, nullptr}, fake_read, out)) << tz << ' ' << instant;
 }
 
 } // namespace
