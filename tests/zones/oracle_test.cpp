@@ -9,6 +9,7 @@
 // QUORVEL_ZONES=all runs the whole database.
 #include "glibc_answers.hpp"
 #include "local_fields.hpp"
+#include "need_tool.hpp"
 #include "ordered_changes_model.hpp"
 #include "zone_database.hpp"
 
@@ -25,22 +26,6 @@
 
 namespace quorvel::oracle {
 namespace {
-
-bool in_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
-// Skips where a tool the test needs is missing; CI installs them all, so
-// there it fails.
-#define NEED(condition, what)                                                                      \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            if (in_ci())                                                                           \
-                FAIL() << (what) << " (CI=true: every tool must be there)";                        \
-            GTEST_SKIP() << (what);                                                                \
-        }                                                                                          \
-    } while (false)
 
 TEST(oracle, every_zone_at_each_transition) {
     const std::string folder = zone_folder();

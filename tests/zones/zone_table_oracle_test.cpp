@@ -1,0 +1,209 @@
+// The committed zone table against the machine's zone database: every name
+// it lists has a valid entry, and a table made from the machine's database
+// by the command docs/building.md gives answers, from the start of its
+// release year to 2400, as glibc does with the machine's zone file of each
+// name. When the machine has the committed table's release, the made table
+// must be the committed one, byte for byte; when not, the test says that
+// the committed table is older and does not fail.
+#include "glibc_answers.hpp"
+#include "local_fields.hpp"
+#include "need_tool.hpp"
+#include "zone_database.hpp"
+
+#include "zone_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvel::oracle::day_seconds;
+using quorvel::oracle::fields_of;
+using quorvel::oracle::show;
+using quorvel::tz::find_table_zone;
+using quorvel::tz::zone_data;
+using quorvel::tz::zone_fault;
+
+zone_fault look_up(const std::string& table, const char* name) {
+    const std::vector<unsigned char> bytes(table.begin(), table.end());
+    zone_data zone;
+    return find_table_zone(bytes.data(), bytes.size(), name, zone);
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names of a table, read from its bytes by the layout alone.
+std::vector<std::string> names_of(const std::string& table) {
+    const auto at_16 = [&table](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(table[at])) << 8 |
+               static_cast<unsigned char>(table[at + 1]);
+    };
+    const unsigned count = at_16(0);
+    const std::size_t pool = 16 + count * 4 + at_16(2) * 2;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < count; ++i)
+        names.emplace_back(table.c_str() + pool + at_16(16 + i * 4));
+    return names;
+}
+
+// The command docs/building.md gives for refreshing the table.
+std::string documented_command() {
+    const std::string page = read_bytes(QUORVEL_SOURCE_DIR "/docs/building.md");
+    const std::size_t start = page.find("\npython3 tools/make-zone-table.py ");
+    if (start == std::string::npos)
+        return "";
+    return page.substr(start + 1, page.find('\n', start + 1) - start - 1);
+}
+
+// Replaces the first `from` in `text` with `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? "" : text.replace(at, from.size(), to);
+}
+
+// What the documented command makes from `folder`: the source file, and
+// the table's bytes alone (--binary), or empty texts when it fails.
+struct made_by_script {
+    std::string source;
+    std::string table;
+};
+
+made_by_script made_from(const std::string& folder) {
+    const quorvel::oracle::scratch_folder out;
+    if (out.path().empty())
+        return {};
+    std::string command = replaced(documented_command(), "/usr/share/zoneinfo", "'" + folder + "'");
+    command = replaced(command, "src/zone_table_data.cpp", "'" + out.path() + "/source.cpp'");
+    command = "cd '" QUORVEL_SOURCE_DIR "' && " + command + " --binary '" + out.path() + "/table'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return {read_bytes(out.path() + "/source.cpp"), read_bytes(out.path() + "/table")};
+}
+
+bool python_runs() {
+    return std::system("python3 -c '' 2>/dev/null") == 0;
+}
+
+// The instants a name is compared at: each change of its file from `from`
+// until 2038, a second either side, and random ones until 2400.
+std::vector<std::int64_t> instants_for(const std::string& file, std::int64_t from,
+                                       std::mt19937_64& random) {
+    using quorvel::hardening::days_from_civil;
+    const std::int64_t until_2038 = days_from_civil({2038, 1, 1}) * day_seconds;
+    const std::int64_t until_2400 = days_from_civil({2400, 1, 1}) * day_seconds;
+    std::vector<std::int64_t> instants{from};
+    zone_data zone;
+    const std::vector<unsigned char> bytes(file.begin(), file.end());
+    if (quorvel::tz::read_zone(bytes.data(), bytes.size(), zone) == zone_fault::none) {
+        for (std::uint32_t i = 0; i < zone.time_count; ++i) {
+            std::int64_t change = 0;
+            for (unsigned b = 0; b < zone.width; ++b)
+                change = change << 8 | zone.times[i * zone.width + b];
+            if (zone.width == 4)
+                change = static_cast<std::int32_t>(change);
+            if (change >= from && change < until_2038)
+                instants.insert(instants.end(), {change - 1, change, change + 1});
+        }
+    }
+    std::uniform_int_distribution<std::int64_t> later(from, until_2400);
+    for (int i = 0; i < 40; ++i)
+        instants.push_back(later(random));
+    return instants;
+}
+
+TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
+    const std::string folder = quorvel::oracle::zone_folder();
+    NEED(std::filesystem::exists(folder + "/tzdata.zi"),
+         "no zone database with its tzdata.zi under " + folder + " (Debian package: tzdata)");
+    NEED(python_runs(), "python3 does not run (Debian package: python3)");
+    ASSERT_FALSE(documented_command().empty()) << "docs/building.md gives no command";
+    const made_by_script script = made_from(folder);
+    const std::string& made = script.table;
+    ASSERT_FALSE(made.empty() || script.source.empty())
+        << "the command of docs/building.md made no table from " << folder << ": "
+        << documented_command();
+    const std::string committed(reinterpret_cast<const char*>(quorvel::tz::builtin_zone_table),
+                                quorvel::tz::builtin_zone_table_size);
+    const std::string made_version = made.substr(8, 8).c_str();
+    const std::string committed_version =
+        quorvel::tz::zone_table_version(quorvel::tz::builtin_zone_table,
+                                        quorvel::tz::builtin_zone_table_size)
+            .text;
+    if (made_version == committed_version) {
+        EXPECT_TRUE(made == committed) << "the built-in table is not what the script makes "
+                                          "from tzdata "
+                                       << made_version;
+        EXPECT_TRUE(script.source == read_bytes(QUORVEL_SOURCE_DIR "/src/zone_table_data.cpp"))
+            << "src/zone_table_data.cpp is not what the documented command makes";
+    } else {
+        std::printf("note: the built-in zone table is tzdata %s, this machine's database %s; "
+                    "a table made from the machine's database is compared instead\n",
+                    committed_version.c_str(), made_version.c_str());
+        RecordProperty("built_in_table_is_older", committed_version + " < " + made_version);
+    }
+    const std::vector<unsigned char> table(made.begin(), made.end());
+    const std::int64_t from =
+        quorvel::hardening::days_from_civil({std::stoi(made_version.substr(0, 4)), 1, 1}) *
+        day_seconds;
+    std::mt19937_64 random(20261213);
+    const std::vector<std::string> names = names_of(made);
+    ASSERT_GT(names.size(), 500U) << "the table holds too few names";
+    int failures = 0;
+    for (const std::string& name : names) {
+        zone_data zone;
+        ASSERT_EQ(find_table_zone(table.data(), table.size(), name.c_str(), zone), zone_fault::none)
+            << name;
+        const std::string path = folder + "/" + name;
+        const quorvel::oracle::glibc_zone glibc(path);
+        for (const std::int64_t instant : instants_for(read_bytes(path), from, random)) {
+            std::tm ours{};
+            ASSERT_TRUE(quorvel::tz::zone_local_time(zone, instant, ours)) << name;
+            const auto theirs = quorvel::oracle::glibc_here(instant);
+            if (fields_of(ours) != theirs && ++failures <= 10)
+                ADD_FAILURE() << name << " at " << instant << ": table " << show(fields_of(ours))
+                              << ", glibc " << show(theirs);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The committed table holds every name it lists, each with a valid entry,
+// whatever the machine holds.
+TEST(zone_table, the_committed_table_is_whole) {
+    const std::string committed(reinterpret_cast<const char*>(quorvel::tz::builtin_zone_table),
+                                quorvel::tz::builtin_zone_table_size);
+    const std::vector<std::string> names = names_of(committed);
+    EXPECT_GT(names.size(), 500U);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const std::string& name : names) {
+        EXPECT_EQ(look_up(committed, name.c_str()), zone_fault::none) << name;
+        EXPECT_EQ(look_up(committed, (name + "x").c_str()), zone_fault::not_in_table) << name;
+    }
+    for (const char* name : {"Europe/Berlin", "America/New_York", "US/Eastern", "Asia/Kolkata",
+                             "UTC", "Etc/GMT+5", "EST5EDT", "Universal"})
+        EXPECT_EQ(look_up(committed, name), zone_fault::none) << name;
+    for (const char* name : {"localtime", "posixrules", "right/UTC", "posix/UTC", "zone.tab",
+                             "Europe", "Europe/Berln", "tzdata.zi"})
+        EXPECT_EQ(look_up(committed, name), zone_fault::not_in_table) << name;
+    EXPECT_EQ(std::string(quorvel::tz::zone_table_version(quorvel::tz::builtin_zone_table,
+                                                          quorvel::tz::builtin_zone_table_size)
+                              .text)
+                  .size(),
+              5U);
+}
+
+} // namespace
