@@ -2,7 +2,10 @@
 # Runs a quorvel executable whole under many TZ values and checks that it
 # reads the local time that the system's own `date` reads at the same
 # moment, in the same environment: the local time of a static executable
-# must not depend on the C library it was linked against.
+# must not depend on the C library it was linked against. A value that
+# glibc reads by accident rather than by design (one that names no zone, a
+# damaged file, daylight saving without rules) is compared with the answer
+# docs/time-zones.md gives instead: glibc's may change with the date.
 #
 # Usage: zone_whole_test.sh PART EXE [RUNNER...]
 # PART is one of
@@ -143,10 +146,22 @@ as_zone() {
     expect=()
 }
 
-# as_utc ENV...: the executable shows UTC. For rule strings that are not
-# valid: glibc keeps what it could read of them (and what it had read
-# before), quorvel takes none of it.
+# as_utc ENV...: the executable shows UTC. For every value that names no
+# zone: a rule string that is not valid, junk, a folder, a damaged zone
+# file. glibc keeps what it could read of such a value (and what it had
+# read before), and its answer may change with the date: it is not asked.
 as_utc() { as_zone UTC0 "$@"; }
+
+# as_us_rules RULE ENV...: the executable, in the environment ENV, shows
+# the documented US rules (M3.2.0,M11.1.0, at 02:00 local time) with RULE's
+# names and offsets. For a daylight-saving name without rules: glibc moves
+# the changes of posixrules instead, and after the last of them (2037)
+# takes New York's offsets.
+as_us_rules() {
+    local rule=${1%,}
+    shift
+    as_zone "$rule,M3.2.0,M11.1.0" "$@"
+}
 
 # summary NAME: how many cases since the last summary, and how many failed.
 last_checks=0
@@ -434,9 +449,8 @@ universal_cases() {
     as_date TZ=: "TZDIR=$work/universal"
     as_date "TZDIR=$work/universal"
     # No Universal in TZDIR: UTC.
-    as_date TZ= "TZDIR=$work/empty"
     as_utc TZ= "TZDIR=$work/empty"
-    as_date TZ= "TZDIR=$work/tzdir"
+    as_utc TZ= "TZDIR=$work/tzdir"
     as_date TZ= TZDIR=
 }
 
@@ -453,9 +467,12 @@ odd_value_cases() {
         as_date "TZ=$tz"
     done
     # Relative paths: from the zone folder, not from the working folder.
-    for tz in ./Asia/Tokyo ../zoneinfo/Asia/Tokyo Asia/../Asia/Tokyo :./Asia/Tokyo Asia/ Asia \
-        .. . / :/ Europe/Berln europe/berlin Asia//Tokyo; do
+    for tz in ./Asia/Tokyo ../zoneinfo/Asia/Tokyo Asia/../Asia/Tokyo :./Asia/Tokyo Asia//Tokyo; do
         as_date "TZ=$tz"
+    done
+    # Folders, and names that lead nowhere.
+    for tz in Asia/ Asia .. . / :/ Europe/Berln europe/berlin; do
+        as_utc "TZ=$tz"
     done
     # TZDIR: a folder of made zones, one of decoys, a link to the zone
     # folder, an empty one, a relative one, an empty value.
@@ -468,8 +485,8 @@ odd_value_cases() {
     as_date "TZDIR=$work/linked" TZ=Asia/Tokyo
     as_date "TZDIR=$work/linked/" TZ=:Asia/Tokyo
     as_date "TZDIR=$work/linked/right" TZ=Asia/Tokyo
-    as_date "TZDIR=$work/empty" TZ=Asia/Tokyo
-    as_date "TZDIR=$work/empty" TZ=EST5EDT
+    as_utc "TZDIR=$work/empty" TZ=Asia/Tokyo
+    as_us_rules EST5EDT "TZDIR=$work/empty" TZ=EST5EDT
     as_date TZDIR=Asia TZ=Tokyo
     as_date TZDIR= TZ=Asia/Tokyo
     universal_cases
@@ -479,15 +496,16 @@ odd_value_cases() {
     as_date TZ=Asia/Tokyo
     guard=()
     as_date "TZDIR=$work/tzdir"
-    # Rule strings, valid and not: names (three letters at least, or
-    # quoted), offsets up to 24:59:59, the three kinds of dates, transition
-    # times from -167 to 167 hours, permanent daylight saving, daylight
-    # saving without rules, and what may not follow.
+    # Valid rule strings: names (three letters at least, or quoted),
+    # offsets up to 24:59:59 and beyond (taken as 24 hours, 59 minutes, 59
+    # seconds, as glibc has it), the three kinds of dates, transition times
+    # from -167 to 167 hours, permanent daylight saving, and what an end
+    # rule may be followed by.
     # shellcheck disable=SC2054 # the commas are the rule strings'
     local rules=(
-        ab3 abc3 XXX3 XXX-3 XXX+3 XXX XXX3YYY XXX5YYY XXX5YYY4 XXX-25 XXX25 XXX24 XXX-24
+        abc3 XXX3 XXX-3 XXX+3 XXX-25 XXX25 XXX24 XXX-24
         XXX24:59:59 XXX-24:59:59 XXX-24:59:60 XXX25:00 XXX3:60 XXX3:5:7 XXX03:05:07 XXX-0:00:01
-        '<+0330>-3:30' '<-03>3' '<UTC+3>-3' '<>3' '<A>3' '<ABC' '<AB>3' 'XX3' 'X1Y3' '<A-B>5'
+        '<+0330>-3:30' '<-03>3' '<UTC+3>-3' '<A-B>5'
         EST5EDT,M3.2.0,M11.1.0 EST5EDT,M3.2.0/2,M11.1.0/2:00:00
         'EST5EDT,M3.2.0,M11.1.0x' 'XXX3YYY,J60,J300'
         'XXX3YYY,J365,J1' 'XXX3YYY,59,299'
@@ -495,22 +513,25 @@ odd_value_cases() {
         'XXX3YYY,M3.2.0/24:59:59,M11.1.0/-24:59:59'
         'XXX-12YYY-13,M1.1.0,M12.5.6' 'NZST-12NZDT,M9.5.0,M4.1.0/3' 'IST-2IDT,M3.4.4/26,M10.5.0'
         '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' 'XXX3YYY2,M3.2.0,M11.1.0' 'XXX3YYY-14,M3.2.0,M11.1.0'
-        ' EST5EDT' 'EST 5' 'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
-        # Bytes outside ASCII letters and digits, in names and after them.
-        $'EST5\tEDT' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
-        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' '<A B>3' '<A,B>3' '<+->3'
+        'xxx3' 'UTC0' 'UTC-0' 'GMT+0' 'UTC+24'
     )
     local rule
     for rule in "${rules[@]}"; do as_date "TZ=$rule"; done
-    # No rules at all after the comma: the documented US rules, as without
-    # the comma; glibc looks for this form.
-    as_date 'TZ=XXX5YYY,'
-    as_date 'TZ=XXX5YYY,' "TZDIR=$work/empty"
-    # Not valid: an end rule missing, or one that is no rule (month 0 or 13,
-    # week 6, weekday 7, day J0 or 366, a time beyond 167 hours), or anything
-    # but an end rule after the names.
+    # A daylight-saving name without rules, or with nothing after the comma
+    # (a form glibc looks for), with and without posixrules in TZDIR.
+    for rule in XXX3YYY XXX5YYY XXX5YYY4 'XXX5YYY,'; do as_us_rules "$rule" "TZ=$rule"; done
+    as_us_rules XXX5YYY 'TZ=XXX5YYY,' "TZDIR=$work/empty"
+    as_us_rules XXX3YYY 'TZ=XXX3YYY' "TZDIR=$work/empty"
+    # Not valid: names too short, unquoted or not closed, no offset, an end
+    # rule missing, or one that is no rule (month 0 or 13, week 6, weekday
+    # 7, day J0 or 366, a time beyond 167 hours), anything but an end rule
+    # after the names, bytes outside ASCII letters and digits in names and
+    # after them.
     # shellcheck disable=SC2054 # the commas are the rule strings'
     local invalid=(
+        ab3 XXX '<>3' '<A>3' '<ABC' '<AB>3' 'XX3' 'X1Y3' ' EST5EDT' 'EST 5'
+        $'EST5\tEDT' $'Asia/Tokyo\n' $'\xc3\x84\xc3\x96\xc3\x9c-2' $'<\xc3\x84\xc3\x96\xc3\x9c>-2'
+        $'\xc4\xd6\xdc-2' $'<\xc4\xd6\xdc>-2' '<A B>3' '<A,B>3' '<+->3'
         EST5EDT,M3.2.0 'EST5EDT x' 'EST5EDT ' $'EST5EDT\n' $'EST5EDT\x7f' 'EST5EDT,M13.1.0,M11.1.0'
         'EST5EDT,M0.2.0,M11.1.0' 'EST5EDT,M3.6.0,M11.1.0' 'EST5EDT,M3.2.7,M11.1.0'
         'XXX3YYY,J0,J300' 'XXX3YYY,366,0' 'XXX3YYY,M3.2.0/168,M11.1.0' 'XXX3YYY,M3.2.0/-168,M11.1.0'
@@ -521,16 +542,16 @@ odd_value_cases() {
     # thousands of characters within and beyond what a path may hold.
     local long_name
     long_name=$(repeat 5000 A)
-    as_date "TZ=$long_name"
+    as_utc "TZ=$long_name"
     as_date "TZ=${long_name}3"
     as_date "TZ=<${long_name}>3"
     as_date "TZ=EST5EDT,M3.2.0,M11.1.0$long_name"
     as_date "TZ=$zoneinfo/$(repeat 1000 ./)Asia/Tokyo"
     as_date "TZ=:$(repeat 1500 ./)Asia/Tokyo"
-    as_date "TZ=$(repeat 2100 ./)Asia/Tokyo"
+    as_utc "TZ=$(repeat 2100 ./)Asia/Tokyo"
     as_date "TZ=$zoneinfo/$(repeat 100 Asia/../)Asia/Tokyo"
     as_date "TZDIR=$zoneinfo/$(repeat 1000 ./)" TZ=Asia/Tokyo
-    as_date "TZ=$(repeat 30000 :)"
+    as_utc "TZ=$(repeat 30000 :)"
     summary "odd TZ values"
 }
 
@@ -585,12 +606,14 @@ in_system_etc_cases() {
     as_utc TZ=Universal
     as_utc TZ= "TZDIR=$work/empty"
     local tz
-    for tz in TZ=: TZ=localtime TZ=:localtime TZ=Universal TZ=UTC TZ=Europe/Berln TZ=ab3; do
+    for tz in TZ=: TZ=localtime TZ=:localtime TZ=Universal TZ=UTC; do
         as_date "$tz"
     done
+    as_utc TZ=Europe/Berln
+    as_utc TZ=ab3
     as_date "TZDIR=$work/empty"
     as_zone "$zone" "TZDIR=$work/empty"
-    as_date "TZDIR=$work/empty" TZ=localtime
+    as_utc "TZDIR=$work/empty" TZ=localtime
     summary "another /etc/localtime"
 }
 
@@ -611,7 +634,6 @@ in_system_zone_folder_cases() {
     for tz in TZ=: TZ=Universal TZ=:Universal TZ=UTC TZ=Etc/UTC TZ=localtime TZ=Asia/Tokyo; do
         as_date "$tz"
     done
-    as_date TZ= "TZDIR=$work/empty"
     summary "a zone folder whose Universal is Tokyo"
 }
 
@@ -626,37 +648,42 @@ broken() {
 }
 
 # Damaged counts, magic and version in the 64-bit header (at offset v2) or
-# both headers, and damaged data after them.
+# both headers, and damaged data after them. A damaged file is UTC, which
+# the cases compare with; glibc reads some of them on. The files that are
+# still whole are compared with `date`.
 damaged_header_cases() {
     local near=$work/zones/fat/Test/Near v2 f types
     v2=$(second_header "$near")
     types=$(($(be32_at "$near" $((v2 + timecnt))) * 9 + v2 + 44))
-    f=$(broken magic) && putbyte "$f" 3 70 && as_date "TZ=$f"
-    f=$(broken magic2) && putbyte "$f" $((v2 + 3)) 70 && as_date "TZ=$f"
+    f=$(broken magic) && putbyte "$f" 3 70 && as_utc "TZ=$f"
+    f=$(broken magic2) && putbyte "$f" $((v2 + 3)) 70 && as_utc "TZ=$f"
+    # Versions other than 2 to 4: read as version 2 (5), or as a 32-bit
+    # file whose 64-bit data goes unread (1).
     f=$(broken version5) && putbyte "$f" 4 53 && putbyte "$f" $((v2 + 4)) 53 && as_date "TZ=$f"
     f=$(broken version1) && putbyte "$f" 4 49 && putbyte "$f" $((v2 + 4)) 49 && as_date "TZ=$f"
     local count value
     for count in timecnt typecnt charcnt leapcnt isstdcnt isutcnt; do
         for value in 0 1 255 256 1000 65535 2147483647 4294967295; do
             f=$(broken "$count-$value") && put32 "$f" $((v2 + ${!count})) "$value" || continue
-            # Fewer flags than the data holds leave flag bytes where the
-            # footer's newline should be: damaged, so UTC. glibc reads on.
-            if [[ $count == is*cnt ]] && ((value < 2)); then
-                as_utc "TZ=$f"
-            else
+            # Test/Near has no leap seconds: a count of 0 is the truth. Any
+            # other changed count cuts the data short, or leaves bytes
+            # (flag bytes, say, where the footer's newline should be).
+            if [ "$count-$value" = leapcnt-0 ]; then
                 as_date "TZ=$f"
+            else
+                as_utc "TZ=$f"
             fi
         done
     done
     # Counts of the 32-bit header far too large, the 64-bit data intact.
     f=$(broken v1-counts) && put32 "$f" $timecnt 2147483647 && put32 "$f" $charcnt 2147483647 &&
-        as_date "TZ=$f"
+        as_utc "TZ=$f"
     # The transitions' type indexes past the types; an offset at the ends
-    # of its range; an abbreviation index past the characters; a daylight
-    # flag other than 0 and 1.
+    # of its range (whole); an abbreviation index past the characters; a
+    # daylight flag other than 0 and 1.
     local last_index=$((types - 1))
-    f=$(broken type-index) && putbyte "$f" "$last_index" 200 && as_date "TZ=$f"
-    f=$(broken type-index-4) && putbyte "$f" "$last_index" 4 && as_date "TZ=$f"
+    f=$(broken type-index) && putbyte "$f" "$last_index" 200 && as_utc "TZ=$f"
+    f=$(broken type-index-4) && putbyte "$f" "$last_index" 4 && as_utc "TZ=$f"
     local type
     for type in 0 1 2 3; do
         for value in 2147483647 2147483648 4294967295 90000; do
@@ -664,12 +691,12 @@ damaged_header_cases() {
                 as_date "TZ=$f"
         done
         f=$(broken "abbreviation-$type") && putbyte "$f" $((types + 6 * type + 5)) 255 &&
-            as_date "TZ=$f"
-        f=$(broken "isdst-$type") && putbyte "$f" $((types + 6 * type + 4)) 7 && as_date "TZ=$f"
+            as_utc "TZ=$f"
+        f=$(broken "isdst-$type") && putbyte "$f" $((types + 6 * type + 4)) 7 && as_utc "TZ=$f"
     done
     # Transitions out of order: the first one moved past all the others.
     f=$(broken unordered) && put32 "$f" $((v2 + 44)) 2147483647 && put32 "$f" $((v2 + 48)) -1 &&
-        as_date "TZ=$f"
+        as_utc "TZ=$f"
 }
 
 # Cut at lengths in and around each header, the data and the rule string.
@@ -682,13 +709,9 @@ truncated_cases() {
         for length in 0 1 4 5 20 43 44 45 $((v2 - 1)) "$v2" $((v2 + 44)) $((v2 + 45)) \
             $(((v2 + size) / 2)) $((size - 12)) $((size - 2)) $((size - 1)); do
             head -c "$length" "$f" >"$work/bad/$form-$length"
-            # A footer without its closing newline is damaged: UTC, where
-            # glibc reads the rule that is left.
-            if ((length >= size - 2)); then
-                as_utc "TZ=$work/bad/$form-$length"
-            else
-                as_date "TZ=$work/bad/$form-$length"
-            fi
+            # Damaged, every one: UTC. Where the footer lacks only its
+            # closing newline, glibc reads the rule that is left.
+            as_utc "TZ=$work/bad/$form-$length"
         done
     done
 }
@@ -714,7 +737,7 @@ oversized_cases() {
     for ((i = 0; i < 300; i++)); do cat "$zone"; done >"$work/bad/repeated"
     as_utc "TZ=$work/bad/repeated"
     head -c 1048576 /dev/zero >"$work/bad/zeros"
-    as_date "TZ=$work/bad/zeros"
+    as_utc "TZ=$work/bad/zeros"
 }
 
 # A 32-bit-only file (version 1): the 32-bit data of Test/Near alone.
@@ -733,10 +756,7 @@ missing_footer_cases() {
     head -c -$((${#rule} + 2)) "$zone" >"$work/bad/no-footer"
     head -c -$((${#rule} + 1)) "$zone" >"$work/bad/newline-footer"
     local f
-    for f in no-footer newline-footer; do
-        as_date "TZ=$work/bad/$f"
-        as_utc "TZ=$work/bad/$f"
-    done
+    for f in no-footer newline-footer; do as_utc "TZ=$work/bad/$f"; done
 }
 
 # Things that are no zone file at all.
@@ -748,8 +768,8 @@ not_a_file_cases() {
     for tz in "$work/bad/dangling" "$work/bad/loop" "$work/bad/folder" "$work/bad/folder/" \
         "$zoneinfo" "$zoneinfo/" /dev/zero /dev/null /dev/full /proc/self/mem /proc/self/environ \
         /etc/passwd "$zoneinfo/tzdata.zi" "$zoneinfo/zone.tab" "$zoneinfo/leapseconds"; do
-        as_date "TZ=$tz"
-        as_date "TZ=:$tz"
+        as_utc "TZ=$tz"
+        as_utc "TZ=:$tz"
     done
     # An unreadable file. The superuser reads any file, so as root the case
     # runs as nobody, who may pass through the folders but not read it, with
@@ -759,14 +779,14 @@ not_a_file_cases() {
     chmod 000 "$work/bad/unreadable"
     local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     if [ "$(id -u)" != 0 ]; then
-        as_date "TZ=$work/bad/unreadable"
+        as_utc "TZ=$work/bad/unreadable"
     elif need "Debian package: util-linux" setpriv && "${nobody[@]}" true 2>/dev/null; then
         chmod 711 "$work" "$work/bad"
         local own_exe=$exe
         exe=$work/bad/quorvel
         install -m 755 "$own_exe" "$exe"
         wrap=("${nobody[@]}")
-        as_date "TZ=$work/bad/unreadable"
+        as_utc "TZ=$work/bad/unreadable"
         wrap=()
         exe=$own_exe
     else
