@@ -142,6 +142,13 @@ call() {
 
 called=(absolute_link relative_links links_without_readlink sh_path_from_elsewhere
     sh_name_in_its_folder sh_link_name)
+# `env -i` drops a clock moved for the whole run, which the cases' zones are
+# built from: they cannot run then, and the test is not a pass.
+if clock_moved; then
+    echo "the clock is moved for every process (FAKETIME=$FAKETIME), and env -i drops it:" \
+        "the ${#called[@]} calls from cron's environment are not run"
+    called=()
+fi
 for way in "${called[@]}"; do
     while IFS='|' read -r at status want args; do
         read -r -a argv <<<"$args"
@@ -159,4 +166,6 @@ for way in "${called[@]}"; do
 EOF
 done
 
-finish "${#ways[@]} ways, and called ${#called[@]} ways"
+finish "${#ways[@]} ways, and called ${#called[@]} ways" || exit 1
+clock_moved && exit 77
+exit 0

@@ -777,10 +777,9 @@ not_a_file_cases() {
     # folder of root's alone).
     cp "$work/zones/fat/Test/Near" "$work/bad/unreadable"
     chmod 000 "$work/bad/unreadable"
-    local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     if [ "$(id -u)" != 0 ]; then
         as_utc "TZ=$work/bad/unreadable"
-    elif need "Debian package: util-linux" setpriv && "${nobody[@]}" true 2>/dev/null; then
+    elif [ -z "$no_nobody" ]; then
         chmod 711 "$work" "$work/bad"
         local own_exe=$exe
         exe=$work/bad/quorvel
@@ -790,9 +789,26 @@ not_a_file_cases() {
         wrap=()
         exe=$own_exe
     else
-        # A user namespace maps root alone; the run outside it has the case.
-        echo "no user but root here (a user namespace): the unreadable file is left out"
+        echo "$no_nobody: the unreadable file is left out"
     fi
+}
+
+# As root, the unreadable file is read as nobody, through setpriv: checked
+# before any case runs, so that a missing or failing tool is reported as
+# such and cannot throw away failures already counted. In a user namespace
+# that maps root alone there is no nobody, and the run outside it has the
+# case: no_nobody says so.
+nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+no_nobody=
+check_nobody() {
+    [ "$(id -u)" = 0 ] || return 0
+    if ! awk '$1 <= 65534 && 65534 < $1 + $3 { found = 1 } END { exit !found }' /proc/self/uid_map; then
+        no_nobody="no user but root here (a user namespace)"
+        return 0
+    fi
+    need "Debian package: util-linux" setpriv
+    local said
+    said=$("${nobody[@]}" true 2>&1) || skip "${nobody[*]} true failed, so the unreadable file cannot be tried: $said"
 }
 
 bad_cases() {
@@ -887,6 +903,13 @@ reproduction_cases() {
 
 instants_cases() {
     ((${#runner[@]} == 0)) || skip "the clock cannot be faked for an executable run by ${runner[*]}"
+    # Its own clock is stopped at each instant, through this shell's
+    # environment, which the libfaketime of a clock moved for every process
+    # (this shell's too) would read back: not run then, nor counted.
+    if clock_moved; then
+        echo "the clock is moved for every process (FAKETIME=$FAKETIME): the instants cannot be set"
+        exit 77
+    fi
     need_faketime
     local shims=$work/shims
     mkdir -p "$shims"
@@ -899,6 +922,7 @@ instants_cases() {
     unset FAKETIME FAKETIME_FMT FAKETIME_DONT_FAKE_MONOTONIC
 }
 
+case $part in bad | all) check_nobody ;; esac
 plant_decoys
 case $part in
 in-system-etc) in_system_etc_cases ;;
