@@ -149,6 +149,14 @@ faked_executable() {
 # The text as one single-quoted shell word.
 single_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
+# usage_block VERSION: the usage block that the executable prints for
+# arguments it rejects, naming VERSION, with line feeds and no final one.
+# The text is written once, in usage.txt beside this file: a test that
+# takes it from the executable under test could not see it change.
+usage_block() {
+    sed "s/@VERSION@/$1/" "$(dirname "${BASH_SOURCE[0]}")/usage.txt"
+}
+
 # Shows a file with its line ends visible (\r, and $ for the line feed).
 visible() { sed -n l "$1" | head -20; }
 

@@ -7,10 +7,11 @@
 # that the helper runs the quorvel installed beside it however it is
 # called: through symbolic links, with sh from another folder, with a PATH
 # that holds no quorvel, nor readlink.
-# Usage: condition_test.sh path/to/quorvel
+# Usage: condition_test.sh path/to/quorvel VERSION
 set -u
 
 quorvel=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+version=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 . "$(dirname "$0")/../lib.sh"
 
@@ -48,7 +49,7 @@ for doc in README.md docs/quorvel.1.in; do
 done
 
 line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).' "$@"; }
-usage=$("$quorvel" 2>/dev/null)
+usage=$(usage_block "$version")
 
 # at WAY EPOCH WANTED_STATUS WANTED_OUTPUT ARGS...: run WAY with the clock
 # stopped at EPOCH (UTC).
