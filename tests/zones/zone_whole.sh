@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the zone tests share: each runs a quorvel executable whole under
 # many TZ values and checks that it reads the local time that the system's
 # own `date` reads at the same moment, in the same environment: the local
