@@ -45,23 +45,37 @@ need() {
 # then allocates to finish, and the process deadlocks on the allocator's
 # lock. Without its release-to-OS timer the allocator never reads the clock.
 need_faketime() {
-    have_faketime || skip "libfaketime is not installed (Debian package: faketime)"
+    have_faketime || skip "$faketime_problem"
 }
 
-# The same for a test that can do without: false when there is no libfaketime.
+# clock_moved: every process of this run has its clock moved, libfaketime
+# preloaded with a relative offset (see moved_clock_test.sh). A program run
+# without this environment (under `env -i`) sees the real clock.
+clock_moved() { [[ ${FAKETIME:-} == [+-]* && ${LD_PRELOAD:-} == *faketime* ]]; }
+
+# The same for a test that can do without: false when there is no
+# libfaketime, with faketime_problem saying what failed.
 have_faketime() {
     # Inherited, it would tie each run to another process's objects.
     unset FAKETIME_SHARED
-    faketime_library=$(find_faketime_library) || return 1
+    find_faketime_library || return 1
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
 }
 
-# Prints the first libfaketime that fakes a clock here: where the wrapper
-# looks for it (PREFIX/$LIB/faketime, which the dynamic loader expands for
-# each program's own architecture), then where the package manager put it.
+# Sets faketime_library to the first libfaketime that fakes a clock here:
+# where the wrapper looks for it (PREFIX/$LIB/faketime, which the dynamic
+# loader expands for each program's own architecture), then where the
+# package manager put it. The probe asks `date` for the seconds since the
+# epoch, which no zone changes (under libfaketime `date -u` shows local
+# time). Else false, and faketime_problem says why.
 find_faketime_library() {
-    local wrapper candidate
+    local wrapper candidate shown epoch=946684800
     local candidates=()
+    faketime_library=
+    if ! shown=$(date +%s 2>&1) || ! [[ $shown =~ ^[0-9]+$ ]]; then
+        faketime_problem="date does not work here, so the clock cannot be faked: date +%s gave: $shown"
+        return 1
+    fi
     if wrapper=$(command -v faketime 2>/dev/null); then
         # shellcheck disable=SC2016 # $LIB is for the dynamic loader
         candidates+=("$(dirname "$(dirname "$wrapper")")"'/$LIB/faketime/libfaketime.so.1')
@@ -71,10 +85,15 @@ find_faketime_library() {
             candidates+=("$candidate")
         done < <(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$')
     fi
+    faketime_problem="libfaketime is not installed (Debian package: faketime)"
     for candidate in "${candidates[@]}"; do
-        [ "$(faked_clock 946684800 "$candidate" date -u +%Y 2>/dev/null)" = 2000 ] || continue
-        printf '%s\n' "$candidate"
-        return 0
+        shown=$(faked_clock "$epoch" "$candidate" date +%s 2>&1)
+        if [ "$shown" = "$epoch" ]; then
+            faketime_library=$candidate
+            return 0
+        fi
+        [ -e "$candidate" ] &&
+            faketime_problem="$candidate does not fake the clock: date +%s gave $shown, wanted $epoch"
     done
     return 1
 }
@@ -129,6 +148,14 @@ faked_executable() {
 
 # The text as one single-quoted shell word.
 single_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
+# usage_block VERSION: the usage block that the executable prints for
+# arguments it rejects, naming VERSION, with line feeds and no final one.
+# The text is written once, in usage.txt beside this file: a test that
+# takes it from the executable under test could not see it change.
+usage_block() {
+    sed "s/@VERSION@/$1/" "$(dirname "${BASH_SOURCE[0]}")/usage.txt"
+}
 
 # Shows a file with its line ends visible (\r, and $ for the line feed).
 visible() { sed -n l "$1" | head -20; }

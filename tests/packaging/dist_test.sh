@@ -115,7 +115,7 @@ whole() {
     local part
     for part in made bad; do
         check
-        bash "$(dirname "$0")/../zones/zone_whole_test.sh" "$part" "${@: -1}" "${@:1:$#-1}" \
+        bash "$(dirname "$0")/../zones/zone_${part}_test.sh" "${@: -1}" "${@:1:$#-1}" \
             >"$work/zone.log" 2>&1 || fail "$label: zone test ($part): $(tail -n 25 "$work/zone.log")"
     done
 }

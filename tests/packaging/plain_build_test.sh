@@ -4,7 +4,8 @@
 # once which tests it leaves out, and ctest runs the tests that are left;
 # the folders a packager gives (GNUInstallDirs' and the licence's) are the
 # ones `cmake --install` fills. GoogleTest is hidden from CMake, faketime
-# from the PATH (every other program stays on it).
+# from the PATH (every other program stays on it). A packager's machine is
+# no CI machine: there, with CI=true, the same configure must fail instead.
 # Usage: plain_build_test.sh
 set -u
 
@@ -23,7 +24,7 @@ for dir in "${dirs[@]}"; do
         [ -x "$program" ] && [ ! -e "$work/bin/$name" ] && ln -s "$program" "$work/bin/$name"
     done
 done
-plain() { PATH=$work/bin "$@"; }
+plain() { PATH=$work/bin env -u CI "$@"; }
 
 check
 plain command -v faketime >/dev/null && fail "faketime is still on the PATH"
@@ -42,7 +43,8 @@ if ! plain cmake --build "$work/build" --parallel 2 >"$work/build.log" 2>&1; the
     fail "building without GoogleTest and faketime"
 fi
 
-# One message names what is left out, and CMake adds none of its own.
+# One message names what is left out, every test by name, and CMake adds
+# none of its own.
 check
 said=$(grep -ci -e gtest -e googletest -e faketime "$work/configure.log")
 message=$(grep 'Tests left out:' "$work/configure.log")
@@ -50,6 +52,23 @@ if [ "$said" != 1 ] || ! grep -q GoogleTest <<<"$message" || ! grep -q faketime 
     fail "configure output about the missing tools, wanted one line naming both:
 $(grep -i -e gtest -e googletest -e faketime "$work/configure.log")"
 fi
+faked_clock_tests=(cli doc_examples condition doc_time_zones zone_instants moved_clock)
+for name in "${faked_clock_tests[@]}"; do
+    check
+    grep -qw "$name" <<<"$message" || fail "the configure message does not name $name: $message"
+done
+
+# Under CI the configure fails, naming them.
+check
+if PATH=$work/bin CI=true cmake -S "$repo" -B "$work/ci-build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    >"$work/ci-configure.log" 2>&1; then
+    fail "with CI=true, the configure without GoogleTest and faketime succeeded"
+fi
+for name in "${faked_clock_tests[@]}"; do
+    check
+    grep -qw "$name" "$work/ci-configure.log" ||
+        fail "with CI=true, the failed configure does not name $name: $(cat "$work/ci-configure.log")"
+done
 
 # The tests left are those that need neither; the others are not there.
 plain ctest --test-dir "$work/build" -N >"$work/tests" 2>&1
@@ -57,7 +76,7 @@ for name in package_name labels man_page; do
     check
     grep -q "Test *#[0-9]*: $name\$" "$work/tests" || fail "no $name test in the plain build"
 done
-for name in cli doc_examples condition 'check_window\.' 'hostile_input\.'; do
+for name in "${faked_clock_tests[@]}" 'check_window\.' 'hostile_input\.'; do
     check
     grep -q "Test *#[0-9]*: $name" "$work/tests" && fail "the plain build has $name, which needs GoogleTest or faketime"
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built executable as a script would: a faked clock, real exit
 # statuses, real stdout and stderr, broken output channels.
-# Usage: cli_test.sh path/to/quorvel
+# Usage: cli_test.sh path/to/quorvel VERSION
 set -u
 
 quorvel=$1
+version=$2
 . "$(dirname "$0")/../lib.sh"
 
 need_faketime
@@ -31,7 +32,7 @@ epoch() { date -u -d "$1" +%s; }
 
 line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).\n' "$@"; }
 
-usage=$("$quorvel" 2>/dev/null)
+usage=$(usage_block "$version")
 
 # Seconds are dropped, never rounded: 16:59:59 is still 16:59.
 at "$(epoch '2026-06-15 16:59:59Z')" UTC 08:00 17:00

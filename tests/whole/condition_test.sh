@@ -7,10 +7,11 @@
 # that the helper runs the quorvel installed beside it however it is
 # called: through symbolic links, with sh from another folder, with a PATH
 # that holds no quorvel, nor readlink.
-# Usage: condition_test.sh path/to/quorvel
+# Usage: condition_test.sh path/to/quorvel VERSION
 set -u
 
 quorvel=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+version=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 . "$(dirname "$0")/../lib.sh"
 
@@ -48,7 +49,7 @@ for doc in README.md docs/quorvel.1.in; do
 done
 
 line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).' "$@"; }
-usage=$("$quorvel" 2>/dev/null)
+usage=$(usage_block "$version")
 
 # at WAY EPOCH WANTED_STATUS WANTED_OUTPUT ARGS...: run WAY with the clock
 # stopped at EPOCH (UTC).
@@ -142,6 +143,13 @@ call() {
 
 called=(absolute_link relative_links links_without_readlink sh_path_from_elsewhere
     sh_name_in_its_folder sh_link_name)
+# `env -i` drops a clock moved for the whole run, which the cases' zones are
+# built from: they cannot run then, and the test is not a pass.
+if clock_moved; then
+    echo "the clock is moved for every process (FAKETIME=$FAKETIME), and env -i drops it:" \
+        "the ${#called[@]} calls from cron's environment are not run"
+    called=()
+fi
 for way in "${called[@]}"; do
     while IFS='|' read -r at status want args; do
         read -r -a argv <<<"$args"
@@ -159,4 +167,6 @@ for way in "${called[@]}"; do
 EOF
 done
 
-finish "${#ways[@]} ways, and called ${#called[@]} ways"
+finish "${#ways[@]} ways, and called ${#called[@]} ways" || exit 1
+clock_moved && exit 77
+exit 0

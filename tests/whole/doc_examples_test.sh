@@ -5,10 +5,11 @@
 # documents without a row in the table below fails the test, and so does a
 # row that no document shows any more. Then the README's shell recipe and
 # the zone check of docs/time-zones.md run as written.
-# Usage: doc_examples_test.sh path/to/quorvel
+# Usage: doc_examples_test.sh path/to/quorvel VERSION
 set -u
 
 quorvel=$1
+version=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 docs=("$repo/README.md" "$repo"/docs/*.md "$repo/docs/quorvel.1.in" "$repo/docs/quorvel-condition.1.in")
 . "$(dirname "$0")/../lib.sh"
@@ -122,7 +123,7 @@ faked_executable "$work/bin/quorvel" "$quorvel"
     echo 'echo ran >>"$MARKS"'
 } >"$work/bin/nightly-job"
 chmod +x "$work/bin/nightly-job"
-usage=$("$quorvel" 2>/dev/null)
+usage=$(usage_block "$version")
 night=1797290100 # Monday 14 December 2026, 23:15 UTC
 noon=1797249600  # the same day at 12:00
 for row in "$night 22:00 06:00 0 ran" "$noon 22:00 06:00 0 -" "$noon 22:00 25:00 1 -"; do

@@ -58,7 +58,9 @@ run_row() {
     check
     # A moment before 1970 reaches libfaketime as a local date, read in the
     # row's zone.
-    got=$(export "${settings[@]}" && fake_clock "$epoch" env "${settings[@]}" "$quorvel" 00:00 00:00 |
+    # libfaketime goes to the executable alone: preloaded into `env`,
+    # which runs another program, it would leave its objects in /dev/shm.
+    got=$(export "${settings[@]}" && fake_clock "$epoch" "$quorvel" 00:00 00:00 |
         sed -n 's/^Now(\([0-9][0-9]:[0-9][0-9]\)).*/\1/p')
     [ "$got" = "$want" ] || fail "TZ='$tz' ($holds) at $utc: quorvel shows '$got', the page says $want"
     check

@@ -100,10 +100,7 @@ done
 
 # Rejected arguments: the usage block instead of the report, and -1, which a
 # POSIX caller (and Wine's launcher) sees as 255.
-usage_head="Quorvel (Start Time(00:00-23:59)) (End Time(00:00-23:59))
-Return  0:Now is not between Start-Time and End-Time.
-        1:Now is between Start-Time and End-Time.
-       -1:Failed."
+usage_head=$(usage_block '' | head -n 4)
 for args in "" "08:00" "08:00 24:00" "DOW:1 08:00" "DOW:1 08:00 D:5 17:00"; do
     read -r -a argv <<<"$args"
     at 12:00:00 "${argv[@]}"
