@@ -160,6 +160,24 @@ usage_block() {
 # Shows a file with its line ends visible (\r, and $ for the line feed).
 visible() { sed -n l "$1" | head -20; }
 
+# make_check_zones FOLDER: what the documents' zone check is tried on, as
+# a TZDIR: Test/Plus2, a zone; Test, a folder; zone.tab, a file of the
+# database that is no zone. Test/Plus2 is a version 1 zone file: the magic,
+# the version (0) and 15 bytes unused; no UT/local or standard/wall
+# indicators, leap seconds or changes; one time type, UTC+2 (7200 seconds),
+# not daylight saving, named XX.
+make_check_zones() {
+    mkdir -p "$1/Test"
+    {
+        printf 'TZif'
+        printf '\0%.0s' {1..16}
+        printf '\0\0\0\0%.0s' {1..4}
+        printf '\0\0\0\1\0\0\0\3'
+        printf '\0\0\x1c\x20\0\0XX\0'
+    } >"$1/Test/Plus2"
+    printf 'DE\t+5230+01322\tEurope/Berlin\n' >"$1/zone.tab"
+}
+
 # finish LABEL: the summary line; the status is the test's verdict.
 finish() {
     echo "$1: $checks checks, $failures failure(s)"

@@ -157,18 +157,7 @@ check
 [ "$(grep -c '^zone=' <<<"$zone_check")" = 1 ] ||
     fail "docs/time-zones.md: wanted one zone= line in the zone check: $zone_check"
 line() { printf 'Now(%s) is %sbetween Start-Time(%s) and End-Time(%s).' "$@"; }
-mkdir -p "$work/zoneinfo/Test"
-# A version 1 zone file: the magic, the version (0) and 15 bytes unused;
-# no UT/local or standard/wall indicators, leap seconds or changes; one time
-# type, UTC+2 (7200 seconds), not daylight saving, named XX.
-{
-    printf 'TZif'
-    printf '\0%.0s' {1..16}
-    printf '\0\0\0\0%.0s' {1..4}
-    printf '\0\0\0\1\0\0\0\3'
-    printf '\0\0\x1c\x20\0\0XX\0'
-} >"$work/zoneinfo/Test/Plus2"
-printf 'DE\t+5230+01322\tEurope/Berlin\n' >"$work/zoneinfo/zone.tab"
+make_check_zones "$work/zoneinfo"
 for row in "Test/Plus2 1" "Test 0" "zone.tab 0" "Test/Missing 0"; do
     read -r zone is_zone <<<"$row"
     check

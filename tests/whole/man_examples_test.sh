@@ -169,16 +169,7 @@ zone_check() {
     check
     [ "$1" = "$(fenced "$repo/docs/time-zones.md" '## Checking a zone name' sh)" ] ||
         fail "the zone check is not docs/time-zones.md's: $1"
-    mkdir -p "$work/zoneinfo/Test"
-    # A version 1 zone file of one type, UTC+2, named XX (as doc_examples).
-    {
-        printf 'TZif'
-        printf '\0%.0s' {1..16}
-        printf '\0\0\0\0%.0s' {1..4}
-        printf '\0\0\0\1\0\0\0\3'
-        printf '\0\0\x1c\x20\0\0XX\0'
-    } >"$work/zoneinfo/Test/Plus2"
-    printf 'DE\t+5230+01322\tEurope/Berlin\n' >"$work/zoneinfo/zone.tab"
+    make_check_zones "$work/zoneinfo"
     for row in "Test/Plus2 1" "Test 0" "zone.tab 0" "Test/Missing 0"; do
         read -r zone is_zone <<<"$row"
         check

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,15 @@ std::string fixed_zone(std::int32_t offset) {
     file.types = {{offset, false, 0}};
     file.footer = "";
     return file.bytes();
+}
+
+// Every field of a local time that the conversion fills, in one line.
+std::string every_field(const std::tm& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d wday %d yday %d isdst %d",
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  t.tm_wday, t.tm_yday, t.tm_isdst);
+    return text;
 }
 
 // 2026-01-15 12:00 UTC.
@@ -153,15 +163,7 @@ TEST_F(tz_lookup, the_built_in_zone_stands_in_for_a_missing_file_only) {
     // The whole record, daylight flag included, at an instant of summer time.
     std::tm out{};
     ASSERT_TRUE(local_time(1782907200, {"Europe/Berlin", nullptr}, fake_read, out)); // 07-01 12:00Z
-    EXPECT_EQ(out.tm_year, 126);
-    EXPECT_EQ(out.tm_mon, 6);
-    EXPECT_EQ(out.tm_mday, 1);
-    EXPECT_EQ(out.tm_hour, 14);
-    EXPECT_EQ(out.tm_min, 0);
-    EXPECT_EQ(out.tm_sec, 0);
-    EXPECT_EQ(out.tm_wday, 3);
-    EXPECT_EQ(out.tm_yday, 181);
-    EXPECT_EQ(out.tm_isdst, 1);
+    EXPECT_EQ(every_field(out), "2026-07-01 14:00:00 wday 3 yday 181 isdst 1");
 }
 
 TEST_F(tz_lookup, files_that_cannot_be_used_give_utc) {
@@ -229,13 +231,7 @@ TEST_F(tz_lookup, paths_too_long_for_the_system_are_never_opened) {
 TEST_F(tz_lookup, whole_tm_of_a_rule_and_out_of_range_instants) {
     std::tm out{};
     ASSERT_TRUE(local_time(noon, {"XXX5YYY,M1.1.0,M12.5.0", nullptr}, fake_read, out));
-    EXPECT_EQ(out.tm_year, 126);
-    EXPECT_EQ(out.tm_mon, 0);
-    EXPECT_EQ(out.tm_mday, 15);
-    EXPECT_EQ(out.tm_hour, 8);
-    EXPECT_EQ(out.tm_wday, 4);
-    EXPECT_EQ(out.tm_yday, 14);
-    EXPECT_EQ(out.tm_isdst, 1);
+    EXPECT_EQ(every_field(out), "2026-01-15 08:00:00 wday 4 yday 14 isdst 1");
     ASSERT_TRUE(local_time(noon, {"ab3", nullptr}, fake_read, out));
     EXPECT_EQ(out.tm_isdst, 0) << "UTC";
     const std::int64_t widest = std::int64_t{1} << 55;
