@@ -111,9 +111,10 @@ whole() {
     check
     bash "$(dirname "$0")/../whole/wallclock_test.sh" "${@: -1}" "${@:1:$#-1}" >"$work/wallclock.log" 2>&1 ||
         fail "$label: wallclock test: $(cat "$work/wallclock.log")"
-    # Zones made for the test and broken ones, read as date reads them.
+    # Zones made for the test and broken ones, read as date reads them, and
+    # the built-in zones where the database is missing.
     local part
-    for part in made bad; do
+    for part in made bad table; do
         check
         bash "$(dirname "$0")/../zones/zone_${part}_test.sh" "${@: -1}" "${@:1:$#-1}" \
             >"$work/zone.log" 2>&1 || fail "$label: zone test ($part): $(tail -n 25 "$work/zone.log")"

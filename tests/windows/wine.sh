@@ -20,15 +20,8 @@ dir=$4
 # Absolute, since the runs start in a scratch directory.
 exe=$(cd "$(dirname "$5")" && pwd)/$(basename "$5")
 
-# Nothing of the machine's own Wine setup or home is used or touched: the
-# prefix and the home Wine links its user folders to are both in DIR.
-export WINEPREFIX="$dir/prefix"
-export HOME="$dir/home"
-export WINEARCH=$arch
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, no desktop menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=tests/windows/wine_env.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
 
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
     echo "no Wine prefix in $WINEPREFIX: run this through ctest, whose wine_prefix_setup test creates it"

@@ -24,15 +24,8 @@ wine=$2
 wineserver=$3
 dir=$4
 
-# Nothing of the machine's own Wine setup or home is used or touched: the
-# prefix and the home Wine links its user folders to are both in DIR.
-export WINEPREFIX="$dir/prefix"
-export HOME="$dir/home"
-export WINEARCH=$arch
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, no desktop menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=tests/windows/wine_env.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
 
 # loader_is MACHINE CLASS: the loader is an ELF executable for that machine
 # (e_machine) and class (1: 32-bit, 2: 64-bit); no wrapper that picks one.
