@@ -88,14 +88,19 @@ made_by_script made_from(const std::string& folder) {
         return {};
     std::string command = replaced(documented_command(), "/usr/share/zoneinfo", "'" + folder + "'");
     command = replaced(command, "src/zone_table_data.cpp", "'" + out.path() + "/source.cpp'");
-    command = "cd '" QUORVEL_SOURCE_DIR "' && " + command + " --binary '" + out.path() + "/table'";
-    if (std::system(command.c_str()) != 0)
+    command += " --binary '" + out.path() + "/table'";
+    // The command as a reader runs it: by sh, from the top of the sources.
+    command.insert(0, "cd '" QUORVEL_SOURCE_DIR "' && ");
+    if (!quorvel::oracle::run_program({"sh", "-c", command}, quorvel::oracle::zdump_environment(),
+                                      "/dev/null"))
         return {};
     return {read_bytes(out.path() + "/source.cpp"), read_bytes(out.path() + "/table")};
 }
 
 bool python_runs() {
-    return std::system("python3 -c '' 2>/dev/null") == 0;
+    return quorvel::oracle::run_program({"python3", "-c", ""}, quorvel::oracle::zdump_environment(),
+                                        "/dev/null")
+        .has_value();
 }
 
 // The instants a name is compared at: each change of its file from `from`
@@ -138,7 +143,9 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
         << documented_command();
     const std::string committed(reinterpret_cast<const char*>(quorvel::tz::builtin_zone_table),
                                 quorvel::tz::builtin_zone_table_size);
-    const std::string made_version = made.substr(8, 8).c_str();
+    const std::vector<unsigned char> table(made.begin(), made.end());
+    const std::string made_version =
+        quorvel::tz::zone_table_version(table.data(), table.size()).text;
     const std::string committed_version =
         quorvel::tz::zone_table_version(quorvel::tz::builtin_zone_table,
                                         quorvel::tz::builtin_zone_table_size)
@@ -155,11 +162,15 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
                     committed_version.c_str(), made_version.c_str());
         RecordProperty("built_in_table_is_older", committed_version + " < " + made_version);
     }
-    const std::vector<unsigned char> table(made.begin(), made.end());
     const std::int64_t from =
         quorvel::hardening::days_from_civil({std::stoi(made_version.substr(0, 4)), 1, 1}) *
         day_seconds;
-    std::mt19937_64 random(20261213);
+    // Random instants, the same for a seed the run prints.
+    const char* seed_text = std::getenv("QUORVEL_ZONE_SEED");
+    const unsigned seed =
+        seed_text != nullptr ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 14;
+    std::printf("instants drawn with QUORVEL_ZONE_SEED=%u\n", seed);
+    std::mt19937_64 random(seed);
     const std::vector<std::string> names = names_of(made);
     ASSERT_GT(names.size(), 500U) << "the table holds too few names";
     int failures = 0;
@@ -167,7 +178,9 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
         zone_data zone;
         ASSERT_EQ(find_table_zone(table.data(), table.size(), name.c_str(), zone), zone_fault::none)
             << name;
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path += '/';
+        path += name;
         const quorvel::oracle::glibc_zone glibc(path);
         for (const std::int64_t instant : instants_for(read_bytes(path), from, random)) {
             std::tm ours{};

@@ -112,8 +112,8 @@ zone_fault look_up(const std::string& table, const char* name) {
 
 // The offsets of the parts of small_table's bytes.
 constexpr std::size_t names_at = 16;
-constexpr std::size_t entries_at = names_at + 3 * 4;
-constexpr std::size_t name_pool_at = entries_at + 2 * 2;
+constexpr std::size_t entries_at = names_at + std::size_t{3} * 4;
+constexpr std::size_t name_pool_at = entries_at + std::size_t{2} * 2;
 const std::size_t entry_pool_at = name_pool_at + std::strlen("Test/Fixed Test/Summer Test/Winter ");
 
 TEST(zone_table, finds_each_name_and_its_entry) {
@@ -194,10 +194,10 @@ TEST(zone_table, damage_of_every_kind_is_refused_for_its_reason) {
              e.changes.clear();
          }),
          "Test/Summer", zone_fault::no_types},
-        {"a daylight flag of 2", with(summer + 3 + 2 * 9 + 6 + 4, {0x02}), "Test/Summer",
-         zone_fault::bad_daylight_flag},
-        {"a change's type past the types", with(summer + 3 + 2 * 8 + 1, {0x02}), "Test/Summer",
-         zone_fault::bad_type_index},
+        {"a daylight flag of 2", with(summer + 3 + std::size_t{2} * 9 + 6 + 4, {0x02}),
+         "Test/Summer", zone_fault::bad_daylight_flag},
+        {"a change's type past the types", with(summer + 3 + std::size_t{2} * 8 + 1, {0x02}),
+         "Test/Summer", zone_fault::bad_type_index},
         {"changes out of order",
          entry_damage([](table_entry& e) { std::swap(e.changes[0].first, e.changes[1].first); }),
          "Test/Summer", zone_fault::unsorted},
