@@ -138,9 +138,17 @@ zone_for_hour() {
     echo "XXX$offset"
 }
 
-need_native() {
+# compare_with_native NATIVE: the tests that compare the Windows build with
+# the native one. Both read the clock in one zone, whatever the machine's
+# own: the Windows C runtime reads TZ only in the form name, offset (hours
+# west), optional daylight name, which POSIX reads alike. No daylight
+# saving (the two disagree on its rules); half an hour off UTC, so that
+# local time cannot pass for UTC.
+compare_with_native() {
+    native=$1
     if [ -z "$native" ] || [ ! -x "$native" ]; then
         skip "no native quorvel to compare with ('$native'): build the dev preset first," \
             "or set QUORVEL_NATIVE_EXECUTABLE"
     fi
+    export TZ=IST-5:30
 }

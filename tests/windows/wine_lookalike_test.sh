@@ -16,9 +16,7 @@ shift 5
 # Each row: R when Linux rejects the arguments, A when it accepts them
 # (so the comparison cannot pass with both sides rejecting everything),
 # then the arguments.
-native=$1
-need_native
-export TZ=IST-5:30
+compare_with_native "$1"
 # Wine reads the Unix arguments in the locale's character set.
 export LC_ALL=C.UTF-8
 rows=(

@@ -8,14 +8,7 @@ set -u
 . "$(dirname "$0")/wine.sh" "$@"
 shift 5
 
-native=$1
-need_native
-# Both read the clock in one zone, whatever the machine's own: the
-# Windows C runtime reads TZ only in the form name, offset (hours west),
-# optional daylight name, which POSIX reads alike. No daylight saving (the
-# two disagree on its rules); half an hour off UTC, so that local time
-# cannot pass for UTC.
-export TZ=IST-5:30
+compare_with_native "$1"
 # Each row runs natively before and after its Windows run, and the Windows
 # answer must equal one of the two: the minute may turn in between.
 rows=(

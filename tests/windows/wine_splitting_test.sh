@@ -12,9 +12,7 @@ shift 5
 # the arguments were taken as UTF-16. Each row: the arguments as a batch
 # file writes them, then, after |, the argv the runtime makes of them,
 # which the native build is given.
-native=$1
-need_native
-export TZ=IST-5:30
+compare_with_native "$1"
 rows=(
     '"08:00" "17:00"|08:00 17:00'
     '08":"00 17:00|08:00 17:00'
