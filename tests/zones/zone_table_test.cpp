@@ -220,6 +220,23 @@ TEST(zone_table, damage_of_every_kind_is_refused_for_its_reason) {
         EXPECT_EQ(look_up(r.table, r.name), r.fault) << r.why;
 }
 
+// An entry number equal to the entry count names the two bytes after the
+// entry records, the start of the name pool. Here they read as 0x0101, the
+// offset of a valid entry placed in the pool beyond the one counted, so
+// only the count check refuses it.
+TEST(zone_table, an_entry_number_at_the_count_is_refused) {
+    made_table table;
+    table.names = {{"\x01\x01", 1}};
+    table.entries = {{{{0, 0}}, {}, std::string(248, 'x')}};
+    ASSERT_EQ(table.entries[0].bytes().size(), 0x0101U);
+    const table_entry uncounted{{{3600, 0}}, {{0, 0}}, "<+01>-1"};
+    std::string bytes = table.bytes() + uncounted.bytes();
+    const std::size_t pool = 0x0101 + uncounted.bytes().size();
+    bytes[6] = static_cast<char>(pool >> 8);
+    bytes[7] = static_cast<char>(pool & 0xff);
+    EXPECT_EQ(look_up(bytes, "\x01\x01"), zone_fault::bad_entry);
+}
+
 TEST(zone_table, names_the_release_it_was_made_from) {
     const std::string bytes = made_table{}.bytes();
     const std::vector<unsigned char> table(bytes.begin(), bytes.end());
