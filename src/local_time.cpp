@@ -1,8 +1,6 @@
 #include "local_time.hpp"
 
 #include "civil_time.hpp"
-#include "posix_tz.hpp"
-#include "zone_file.hpp"
 #include "zone_table.hpp"
 
 #include <string.h>
@@ -34,8 +32,10 @@ const char* join_path(const char* folder, const char* name) {
     return path_text;
 }
 
-const char* zone_folder(const char* tzdir) {
-    return tzdir != nullptr && tzdir[0] != '\0' ? tzdir : system_zone_folder;
+// The folder names are looked up in; null when there is none.
+const char* zone_folder(const zone_settings& settings) {
+    return settings.tzdir != nullptr && settings.tzdir[0] != '\0' ? settings.tzdir
+                                                                  : settings.system_folder;
 }
 
 enum class zone_source : unsigned char { found, missing, refused };
@@ -57,56 +57,71 @@ zone_source zone_from_file(const char* path, file_reader read, zone_data& zone) 
 
 // The zone a name gives: its file, else, when there is no such file, the
 // built-in table's zone of that name, which stands in for a missing zone
-// database but never for a damaged file.
-zone_source named_zone(const char* name, const char* tzdir, file_reader read, zone_data& zone) {
-    const zone_source source = zone_from_file(join_path(zone_folder(tzdir), name), read, zone);
-    if (source != zone_source::missing)
-        return source;
+// database but never for a damaged file. Without a folder, the table alone.
+zone_source zone_of_name(const char* name, const zone_settings& settings, file_reader read,
+                         zone_data& zone) {
+    const char* folder = zone_folder(settings);
+    if (folder != nullptr) {
+        const zone_source source = zone_from_file(join_path(folder, name), read, zone);
+        if (source != zone_source::missing)
+            return source;
+    }
     return find_table_zone(builtin_zone_table, builtin_zone_table_size, name, zone) ==
                    zone_fault::none
                ? zone_source::found
                : zone_source::missing;
 }
 
-bool from_rule(const char* text, int64_t instant, tm& out) {
-    posix_rule rule;
-    if (parse_posix_rule(text, strlen(text), rule) != rule_fault::none)
-        rule = posix_rule{};
-    const local_type type = rule_type_at(rule, instant);
+} // namespace
+
+bool find_zone(zone_settings settings, file_reader read, named_zone& found) {
+    found = named_zone{};
+    const char* tz = settings.tz;
+    zone_source source = zone_source::missing;
+    if (tz == nullptr) {
+        // No name to look up: a missing system zone is no zone.
+        if (settings.system_zone == nullptr)
+            return false;
+        return zone_from_file(settings.system_zone, read, found.zone) == zone_source::found;
+    }
+    // Set but empty is the zone named for UTC, which is UTC unless
+    // someone put another file there.
+    if (tz[0] == '\0')
+        tz = empty_tz_zone;
+    else if (tz[0] == ':')
+        ++tz;
+    // ":" alone names no zone.
+    if (tz[0] == '\0')
+        return false;
+    if (tz[0] == '/')
+        source = zone_from_file(tz, read, found.zone);
+    else
+        source = zone_of_name(tz, settings, read, found.zone);
+    if (source == zone_source::found)
+        return true;
+    found.is_rule = true;
+    return parse_posix_rule(tz, strlen(tz), found.rule) == rule_fault::none;
+}
+
+bool zone_time(const named_zone& zone, int64_t instant, tm& out) {
+    if (!civil::in_range(instant))
+        return false;
+    if (!zone.is_rule)
+        return zone_local_time(zone.zone, instant, out);
+    const local_type type = rule_type_at(zone.rule, instant);
     if (!civil::broken_down(instant + type.offset, out))
         return false;
     out.tm_isdst = type.is_daylight ? 1 : 0;
     return true;
 }
 
-} // namespace
-
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out) {
-    const char* tz = settings.tz;
-    if (!civil::in_range(instant))
-        return false;
-    zone_data zone;
-    zone_source source = zone_source::missing;
-    if (tz == nullptr) {
-        // No name to look up: a missing system zone is UTC.
-        source = zone_from_file(system_zone, read, zone);
-        tz = "";
-    } else {
-        // Set but empty is the zone named for UTC, which is UTC unless
-        // someone put another file there.
-        if (tz[0] == '\0')
-            tz = empty_tz_zone;
-        else if (tz[0] == ':')
-            ++tz;
-        // ":" alone names no zone and means UTC, as an invalid rule does.
-        if (tz[0] == '/')
-            source = zone_from_file(tz, read, zone);
-        else if (tz[0] != '\0')
-            source = named_zone(tz, settings.tzdir, read, zone);
-    }
-    if (source == zone_source::found)
-        return zone_local_time(zone, instant, out);
-    return from_rule(tz, instant, out);
+    named_zone zone;
+    // A TZ that names no zone is UTC: the rule of offset 0 and no
+    // daylight saving.
+    if (!find_zone(settings, read, zone))
+        zone = named_zone{true, {}, {}};
+    return zone_time(zone, instant, out);
 }
 
 } // namespace quorvel::tz

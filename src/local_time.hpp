@@ -1,5 +1,8 @@
 #pragma once
 
+#include "posix_tz.hpp"
+#include "zone_file.hpp"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <time.h>
@@ -18,28 +21,51 @@ enum class file_read : unsigned char { done, missing, failed };
 using file_reader = file_read (*)(const char* path, unsigned char* buffer, size_t capacity,
                                   size_t& size);
 
-// The zone file that TZ unset stands for, the zone name that TZ set but
-// empty stands for, and the folder names are looked up in when TZDIR is
-// unset or empty.
+// The zone file that TZ unset stands for and the folder names are looked up
+// in when TZDIR is unset or empty, on POSIX systems; and the zone name that
+// TZ set but empty stands for.
 constexpr const char* system_zone = "/etc/localtime";
-constexpr const char* empty_tz_zone = "Universal";
 constexpr const char* system_zone_folder = "/usr/share/zoneinfo";
+constexpr const char* empty_tz_zone = "Universal";
 
 // Room for any zone file in the database, many times over; a file of this
 // size or larger is refused.
 constexpr size_t max_zone_file = 65536;
 
-// The values of TZ and TZDIR, null when unset.
+// The values of TZ and TZDIR, null when unset, and where the platform keeps
+// its zones: the file an unset TZ stands for and the folder names are looked
+// up in when TZDIR is unset or empty. Null for either: the platform has no
+// such place, and only the built-in table answers for names.
 struct zone_settings {
     const char* tz;
     const char* tzdir;
+    const char* system_zone = tz::system_zone;
+    const char* system_folder = system_zone_folder;
 };
 
-// The zone TZ names: a zone file (TZ unset: system_zone; empty:
+// A zone that TZ names: a zone file's or the built-in table's, or a rule
+// string.
+struct named_zone {
+    bool is_rule = false;
+    zone_data zone;
+    posix_rule rule;
+};
+
+// Reads the zone TZ names: a zone file (TZ unset: the system zone; empty:
 // empty_tz_zone under TZDIR; an absolute path; otherwise a name under
 // TZDIR); for a name whose file is missing, the built-in table's zone of
-// that name; else a rule string; else UTC. A leading ':' is dropped. False
-// only when `instant` is out of range.
+// that name; else a rule string. A leading ':' is dropped. False when TZ
+// names none of them; `zone` then holds nothing of use. A zone file's data
+// lives in a buffer of this module, good until the next call.
+bool find_zone(zone_settings settings, file_reader read, named_zone& zone);
+
+// The local time at `instant` in a zone find_zone found. False only when
+// `instant` is out of range.
+bool zone_time(const named_zone& zone, int64_t instant, tm& out);
+
+// The local time at `instant` in the zone TZ names, or in UTC when it names
+// none, as the system's C library reads TZ. False only when `instant` is out
+// of range.
 bool local_time(int64_t instant, zone_settings settings, file_reader read, tm& out);
 
 } // namespace quorvel::tz
