@@ -97,7 +97,8 @@ hidden_database_cases() {
         echo "no user and mount namespace here (unshare): the hidden database is not tried"
         return
     fi
-    cp -a "$zoneinfo" "$work/database"
+    # Owners are not kept: see zone_system_test.sh.
+    cp -R "$zoneinfo" "$work/database" || fail "cannot copy $zoneinfo"
     check
     with_system_zone "$work/nowhere/localtime" "$work/empty" bash "$script" --inside \
         "$work/database" "$work/names" "$database_release" "$exe" "${runner[@]}" ||
