@@ -93,7 +93,7 @@ empty_tzdir_cases() {
 # The database hidden in a namespace, the names compared with a copy.
 hidden_database_cases() {
     if ! can_change_system_zone; then
-        [ "${CI:-}" = true ] && fail "no user and mount namespace here (unshare): the database cannot be hidden"
+        strict && fail "no user and mount namespace here (unshare): the database cannot be hidden"
         echo "no user and mount namespace here (unshare): the hidden database is not tried"
         return
     fi
