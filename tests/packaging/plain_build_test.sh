@@ -54,7 +54,7 @@ if [ "$said" != 1 ] || ! grep -q GoogleTest <<<"$message" || ! grep -q faketime 
     fail "configure output about the missing tools, wanted one line naming both:
 $(grep -i -e gtest -e googletest -e faketime "$work/configure.log")"
 fi
-faked_clock_tests=(cli doc_examples condition doc_time_zones zone_instants moved_clock)
+faked_clock_tests=(cli doc_examples condition doc_time_zones man_examples zone_instants moved_clock)
 for name in "${faked_clock_tests[@]}"; do
     check
     grep -qw "$name" <<<"$message" || fail "the configure message does not name $name: $message"
