@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every relative link of every .md and .txt file that a release artifact
-# ships leads to a file of the unpacked artifact, and every #fragment to a
-# heading there: the README's links into docs/ in a Linux tarball, their
+# ships leads to a file of the unpacked artifact, every #fragment to a
+# heading there, and every link text that names a page to a page there: the README's links into docs/ in a Linux tarball, their
 # .txt names in a Windows zip, the compressed pages under
 # /usr/share/doc/quorvel in a .deb (where the licence is Debian's
 # `copyright`), the whole tree in the source tarball. Each artifact that
@@ -92,6 +92,10 @@ for artifact in "$dist"/*; do
     links=$((links + $(for page in "${shipped[@]}"; do targets "$page"; done | wc -l)))
     got=$(broken "${shipped[@]}")
     [ -z "$got" ] || fail "$(basename "$artifact"): links that lead nowhere:
+${got//$folder\//}"
+    check
+    got=$(misnamed "${shipped[@]}")
+    [ -z "$got" ] || fail "$(basename "$artifact"): link texts that name no page of it:
 ${got//$folder\//}"
 done
 
