@@ -2,7 +2,8 @@
 # Follows the links of Markdown pages, as GitHub reads them; sourced by the
 # tests that check the pages of the repository (doc_links_test.sh) and of
 # every release artifact (packaging/dist_links_test.sh).
-# `broken PAGE...` prints each link that leads nowhere. A page may be a
+# `broken PAGE...` prints each link that leads nowhere, `misnamed PAGE...`
+# each link whose text names a page that is not there. A page may be a
 # Markdown page under another name (a .txt of a Windows zip): its headings
 # are its anchors all the same.
 
@@ -113,3 +114,32 @@ broken() {
     done
 }
 
+
+# page_texts FILE: "LINE<tab>TEXT" for each inline link of the page's prose
+# whose text is the name of a page (docs/time-zones.md, CHANGELOG.txt),
+# without the backquotes of a code span.
+page_texts() {
+    prose "$1" | awk -F '\t' '
+        {
+            line = $2
+            while (match(line, /\[[^]]*\]\(/)) {
+                text = substr(line, RSTART + 1, RLENGTH - 3)
+                gsub(/`/, "", text)
+                if (text ~ /^[A-Za-z0-9_.\/-]+\.(md|txt)$/) print $1 "\t" text
+                line = substr(line, RSTART + RLENGTH)
+            }
+        }
+    '
+}
+
+# misnamed FILE...: prints "FILE:LINE: [TEXT] (no such file)" for each link
+# whose text names a page that is not there, relative to the page's folder:
+# a link whose target was renamed (page.md to page.txt) and its text not.
+misnamed() {
+    local file line text
+    for file; do
+        while IFS=$'\t' read -r line text; do
+            [ -e "$(dirname "$file")/$text" ] || echo "$file:$line: [$text] (no such file)"
+        done < <(page_texts "$file")
+    done
+}

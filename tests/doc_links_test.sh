@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every link of README.md and docs/*.md leads somewhere: a relative link to
 # a file or folder that exists, and a #fragment to a heading of the page it
-# names, as GitHub makes anchors of headings. Links to other sites are not
+# names, as GitHub makes anchors of headings; a link text that names a page
+# (docs/time-zones.md) names one that exists. Links to other sites are not
 # followed (the tests run offline). The checker is first run on pages made
 # here, whose broken links are known, so that it cannot pass by finding
 # nothing.
@@ -35,9 +36,10 @@ see [x](missing-in-code.md) and [y](#not-a-heading)
 Good: [a](#scripts-under-set--e), [b](#cmdexe-and-powershell), [c](#install-the-zip),
 [d](#usage-1), [e](#linux-a-tarball), [f](docs/a.md#first-part), [g](docs/),
 [h](https://example.org/#nowhere), ![i](docs/a.md), [j](<docs/a.md>), [k](#custom),
-[l](docs/a.md "a title"), `[m](missing-in-a-code-span.md)`.
+[l](docs/a.md "a title"), `[m](missing-in-a-code-span.md)`, [docs/a.md](docs/a.md#first-part).
 Broken: [n](#usage-2), [o](#not-a-heading), [p](docs/missing.md), [q](docs/a.md#nowhere),
 [r](#Usage), [s](LICENSE#top).
+Misnamed: [docs/a.txt](docs/a.md), [`CHANGELOG.md`](LICENSE).
 
 [ref]: docs/also-missing.md
 PAGE
@@ -50,10 +52,18 @@ $p:20: docs/missing.md (no such file)
 $p:20: docs/a.md#nowhere (no such heading)
 $p:21: #Usage (no such heading)
 $p:21: LICENSE#top (a fragment of a page that is not Markdown)
-$p:23: docs/also-missing.md (no such file)"
+$p:24: docs/also-missing.md (no such file)"
 check
 got=$(broken "$p" "$work/pages/docs/a.md")
 [ "$got" = "$want" ] || fail "the checker on known pages found:
+$got
+wanted:
+$want"
+want="$p:22: [docs/a.txt] (no such file)
+$p:22: [CHANGELOG.md] (no such file)"
+check
+got=$(misnamed "$p" "$work/pages/docs/a.md")
+[ "$got" = "$want" ] || fail "the link texts on known pages found:
 $got
 wanted:
 $want"
@@ -68,6 +78,10 @@ links=$(for page in "${pages[@]}"; do targets "$page"; done | wc -l)
 check
 got=$(broken "${pages[@]}")
 [ -z "$got" ] || fail "links that lead nowhere:
+${got//$repo\//}"
+check
+got=$(misnamed "${pages[@]}")
+[ -z "$got" ] || fail "link texts that name no page:
 ${got//$repo\//}"
 
 finish "$links links in ${#pages[@]} pages"

@@ -14,11 +14,20 @@ fail() {
     failures=$((failures + 1))
 }
 
-# skip MESSAGE: the test cannot run here. A developer machine without a tool
-# skips it (77, which CTest reports as skipped); CI must have every tool.
+# strict: every test must run here, as in the project's own CI (.ci/run),
+# which sets QUORVEL_STRICT=1; a test that would be skipped fails instead.
+# Hosted CI services set CI=true for every job, a packager's too: that
+# alone asks for nothing.
+strict() { [ "${QUORVEL_STRICT:-}" = 1 ]; }
+
+# skip MESSAGE: the test cannot run here. A machine without a tool skips it
+# (77, which CTest reports as skipped); in the strict setting it fails.
 skip() {
     echo "$*"
-    [ "${CI:-}" = true ] && exit 1
+    if strict; then
+        echo "FAIL: QUORVEL_STRICT=1: every test must run"
+        exit 1
+    fi
     exit 77
 }
 

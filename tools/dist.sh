@@ -119,9 +119,12 @@ done
 # Notepad before Windows 10 shows a file with bare LF line ends as one line,
 # and Windows opens files by their extension: each document becomes a .txt
 # file with CR LF line ends, and its relative links to the others
-# (page.md, page.md#part, LICENSE) lead to their .txt names.
+# (page.md, page.md#part, LICENSE) lead to their .txt names; a link text
+# that is such a name ([docs/page.md], [LICENSE]) becomes the .txt name too.
 windows_text() {
-    sed -E -e 's/\]\(([^):#]*)\.md(#[^)]*)?\)/](\1.txt\2)/g' \
+    sed -E -e 's/\[([^]`]*)\.md\]\(([^):#]*)\.md(#[^)]*)?\)/[\1.txt](\2.txt\3)/g' \
+        -e 's/\]\(([^):#]*)\.md(#[^)]*)?\)/](\1.txt\2)/g' \
+        -e 's/\[LICENSE\]\(((\.\.\/)*)LICENSE\)/[LICENSE.txt](\1LICENSE.txt)/g' \
         -e 's/\]\(((\.\.\/)*)LICENSE\)/](\1LICENSE.txt)/g' -e 's/\r*$/\r/' "$1" >"$2"
 }
 mkdir -p "$builds/text/docs"

@@ -263,7 +263,7 @@ if command -v lintian >/dev/null 2>&1; then
         fail "lintian finds the executable not hardened"
 else
     echo "lintian is not installed (Debian package: lintian): not run"
-    [ "${CI:-}" = true ] && fail "lintian is needed in CI"
+    strict && fail "lintian is needed in the strict setting (QUORVEL_STRICT=1)"
 fi
 
 finish "$(basename "$deb")"

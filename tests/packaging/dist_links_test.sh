@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every relative link of every .md and .txt file that a release artifact
-# ships leads to a file of the unpacked artifact, and every #fragment to a
-# heading there: the README's links into docs/ in a Linux tarball, their
+# ships leads to a file of the unpacked artifact, every #fragment to a
+# heading there, and every link text that names a page to a page there: the README's links into docs/ in a Linux tarball, their
 # .txt names in a Windows zip, the compressed pages under
 # /usr/share/doc/quorvel in a .deb (where the licence is Debian's
 # `copyright`), the whole tree in the source tarball. Each artifact that
@@ -9,7 +9,8 @@
 # into its one folder, a .deb with dpkg-deb, its documents read as zless
 # reads them. A copy of a zip whose docs/ lost a page must fail, so that
 # the check cannot pass by finding nothing. The documents the manual page
-# names by their place in the artifact are there too.
+# names by their place in the artifact are there too, with the manual
+# pages they refer to.
 # Usage: dist_links_test.sh DIST_DIR
 set -u
 
@@ -92,39 +93,64 @@ for artifact in "$dist"/*; do
     got=$(broken "${shipped[@]}")
     [ -z "$got" ] || fail "$(basename "$artifact"): links that lead nowhere:
 ${got//$folder\//}"
+    check
+    got=$(misnamed "${shipped[@]}")
+    [ -z "$got" ] || fail "$(basename "$artifact"): link texts that name no page of it:
+${got//$folder\//}"
 done
 
-# manual_paths ARTIFACT FOLDER: the documents the manual page names by
-# where they are in this artifact (docs/time-zones.md beside it in a
-# tarball, docs\time-zones.txt in a zip, /usr/share/doc/quorvel/... from
-# the .deb) are there.
+# manual_paths ARTIFACT FOLDER: the documents the manual pages name by
+# where they are in this artifact (docs/time-zones.md and LICENSE beside
+# them in a tarball, docs\time-zones.txt and LICENSE.txt in a zip, the
+# pages of /usr/share/doc/quorvel from the .deb) are there, and so are the
+# manual pages they refer to (quorvel-condition(1)): a zip has quorvel.txt
+# alone.
 manual_paths() {
-    local artifact=$1 folder=$2 root path named=0
+    local artifact=$1 folder=$2 root path page named=0
     case $artifact in
     *.deb)
         root=$(dirname "$(dirname "$(dirname "$(dirname "$folder")")")")
         while IFS= read -r path; do
             named=$((named + 1))
             [ -e "$root$path" ] || fail "$(basename "$artifact"): the manual page names $path, which it lacks"
-        done < <(gzip -dc "$root"/usr/share/man/man1/*.1.gz | sed 's/\\-/-/g' |
+        done < <(gzip -dc "$root"/usr/share/man/man1/*.1.gz | unroff |
             grep -o '/usr/share/doc/quorvel/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sort -u)
+        while IFS= read -r page; do
+            [ -e "$root/usr/share/man/man${page#*.}/$page.gz" ] ||
+                fail "$(basename "$artifact"): a manual page refers to $page, which it lacks"
+        done < <(gzip -dc "$root"/usr/share/man/man1/*.1.gz | unroff | referred_pages)
         ;;
     *.zip)
         while IFS= read -r path; do
             named=$((named + 1))
             [ -e "$folder/${path//\\//}" ] || fail "$(basename "$artifact"): quorvel.txt names $path, which it lacks"
-        done < <(grep -o 'docs\\[A-Za-z0-9_.-]*[A-Za-z0-9]' "$folder/quorvel.txt" | sort -u)
+        done < <(grep -oE 'docs\\[A-Za-z0-9_.-]*[A-Za-z0-9]|LICENSE\.txt' "$folder/quorvel.txt" | sort -u)
+        while IFS= read -r page; do
+            [ "$page" = quorvel.1 ] || fail "$(basename "$artifact"): quorvel.txt refers to $page, which it lacks"
+        done < <(grep -oE 'quorvel(-[a-z]+)*\([0-9]\)' "$folder/quorvel.txt" | sed -E 's/\(([0-9])\)$/.\1/' | sort -u)
         ;;
     *-linux-*.tar.gz)
         while IFS= read -r path; do
             named=$((named + 1))
-            [ -e "$folder/$path" ] || fail "$(basename "$artifact"): the manual page names $path, which it lacks"
-        done < <(sed 's/\\-/-/g' "$folder/quorvel.1" | grep -oE '(^| )docs/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sed 's/^ //' | sort -u)
+            [ -e "$folder/$path" ] || fail "$(basename "$artifact"): a manual page names $path, which it lacks"
+        done < <(unroff <"$folder/quorvel.1" | grep -oE '(^| )docs/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sed 's/^ //' | sort -u
+            cat "$folder"/*.1 | grep -oE '^\.I LICENSE$' | sed 's/^\.I //' | sort -u)
+        while IFS= read -r page; do
+            [ -e "$folder/$page" ] || fail "$(basename "$artifact"): a manual page refers to $page, which it lacks"
+        done < <(cat "$folder"/*.1 | unroff | referred_pages)
         ;;
     *) return 0 ;;
     esac
-    [ "$named" -ge 1 ] || fail "$(basename "$artifact"): its manual page names no document of it"
+    [ "$named" -ge 2 ] || fail "$(basename "$artifact"): its manual pages name $named documents of it, wanted 2 or more"
 }
+
+# The roff escapes for dashes undone.
+unroff() { sed 's/\\-/-/g'; }
+
+# referred_pages: the pages of quorvel that a page (roff) refers to, as
+# file names (quorvel-condition.1).
+referred_pages() { grep -oE '^(\.if .* )?\.BR quorvel(-[a-z]+)* \([0-9]\)' | sed -E 's/.*\.BR ([^ ]*) \(([0-9])\)$/\1.\2/' | sort -u; }
+
 for artifact in "$dist"/*; do
     folder=$work/unpacked/$(basename "$artifact")
     [ -d "$folder" ] || continue

@@ -121,10 +121,11 @@ whole() {
     done
 }
 
-# not_run LABEL: an executable that cannot run here, which CI must run.
+# not_run LABEL: an executable that cannot run here, which the strict
+# setting must run.
 not_run() {
     echo "$1: no qemu-user for it here (Debian package qemu-user): not run"
-    [ "${CI:-}" = true ] && fail "$1 must run in CI"
+    strict && fail "$1 must run in the strict setting (QUORVEL_STRICT=1)"
 }
 
 for row in "${targets[@]}"; do

@@ -58,6 +58,18 @@ for program in quorvel quorvel-condition; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 
+# The files each installed manual page names under PREFIX (the licence)
+# are installed there.
+for page in "$prefix"/share/man/man1/*.1; do
+    named=$(sed 's/\\-/-/g' "$page" | grep -oE 'PREFIX/[A-Za-z0-9_./-]*[A-Za-z0-9]' | sort -u)
+    check
+    [ -n "$named" ] || fail "$(basename "$page") names no file under PREFIX"
+    while IFS= read -r path; do
+        check
+        [ -e "$prefix/${path#PREFIX/}" ] || fail "$(basename "$page") names $path, which cmake --install did not install"
+    done <<<"$named"
+done
+
 # The user's job, which the line runs inside the window.
 cat >"$prefix/bin/backup" <<EOF2
 #!/bin/sh

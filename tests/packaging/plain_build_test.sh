@@ -4,8 +4,10 @@
 # once which tests it leaves out, and ctest runs the tests that are left;
 # the folders a packager gives (GNUInstallDirs' and the licence's) are the
 # ones `cmake --install` fills. GoogleTest is hidden from CMake, faketime
-# from the PATH (every other program stays on it). A packager's machine is
-# no CI machine: there, with CI=true, the same configure must fail instead.
+# from the PATH (every other program stays on it). A packager's build runs
+# with CI=true where a hosted CI service runs it, which must change nothing;
+# in the project's strict setting (QUORVEL_STRICT=1) the same configure
+# must fail instead, naming the tests.
 # Usage: plain_build_test.sh
 set -u
 
@@ -24,7 +26,7 @@ for dir in "${dirs[@]}"; do
         [ -x "$program" ] && [ ! -e "$work/bin/$name" ] && ln -s "$program" "$work/bin/$name"
     done
 done
-plain() { PATH=$work/bin env -u CI "$@"; }
+plain() { PATH=$work/bin CI=true env -u QUORVEL_STRICT "$@"; }
 
 check
 plain command -v faketime >/dev/null && fail "faketime is still on the PATH"
@@ -52,22 +54,22 @@ if [ "$said" != 1 ] || ! grep -q GoogleTest <<<"$message" || ! grep -q faketime 
     fail "configure output about the missing tools, wanted one line naming both:
 $(grep -i -e gtest -e googletest -e faketime "$work/configure.log")"
 fi
-faked_clock_tests=(cli doc_examples condition doc_time_zones zone_instants moved_clock)
+faked_clock_tests=(cli doc_examples condition doc_time_zones man_examples zone_instants moved_clock)
 for name in "${faked_clock_tests[@]}"; do
     check
     grep -qw "$name" <<<"$message" || fail "the configure message does not name $name: $message"
 done
 
-# Under CI the configure fails, naming them.
+# In the strict setting the configure fails, naming them.
 check
-if PATH=$work/bin CI=true cmake -S "$repo" -B "$work/ci-build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    >"$work/ci-configure.log" 2>&1; then
-    fail "with CI=true, the configure without GoogleTest and faketime succeeded"
+if PATH=$work/bin QUORVEL_STRICT=1 cmake -S "$repo" -B "$work/strict-build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    >"$work/strict-configure.log" 2>&1; then
+    fail "with QUORVEL_STRICT=1, the configure without GoogleTest and faketime succeeded"
 fi
-for name in "${faked_clock_tests[@]}"; do
+for name in GoogleTest "${faked_clock_tests[@]}"; do
     check
-    grep -qw "$name" "$work/ci-configure.log" ||
-        fail "with CI=true, the failed configure does not name $name: $(cat "$work/ci-configure.log")"
+    grep -qw "$name" "$work/strict-configure.log" ||
+        fail "with QUORVEL_STRICT=1, the failed configure does not name $name: $(cat "$work/strict-configure.log")"
 done
 
 # The tests left are those that need neither; the others are not there.

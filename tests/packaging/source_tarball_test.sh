@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The source release as a packager gets it: tools/source-tarball.sh makes
-# quorvel-VERSION.tar.gz of the last commit, the same bytes under another
-# umask, time zone and output folder; it unpacks to one folder without
-# build/ or dist/; and there, without a network, the packager's commands
+# The source release as a packager gets it: tools/source-tarball.sh, run as
+# the documents run it, makes quorvel-VERSION.tar.gz of the last commit, the
+# same bytes under another umask, time zone and output folder; it unpacks to
+# one folder without build/ or dist/; and there, without a network, the
+# packager's commands
 #   cmake -S . -B b && cmake --build b && ctest --test-dir b -L unit
 # build it and pass. The network is taken away in a user namespace of its
 # own; where none can be made, the build runs with the network, and says so
-# (CI must have the namespace).
+# (the strict setting, QUORVEL_STRICT=1, must have the namespace).
 # Usage: source_tarball_test.sh VERSION
 set -u
 
@@ -19,7 +20,7 @@ need "Debian packages: git, cmake, tar, gzip" git cmake ctest tar gzip
 
 name=quorvel-$version
 check
-out=$(bash "$repo/tools/source-tarball.sh" "$work/one" 2>&1) || fail "tools/source-tarball.sh: $out"
+out=$("$repo/tools/source-tarball.sh" "$work/one" 2>&1) || fail "tools/source-tarball.sh: $out"
 [ "$out" = "$work/one/$name.tar.gz" ] && [ "$(ls -A "$work/one")" = "$name.tar.gz" ] ||
     fail "tools/source-tarball.sh wrote $(ls -A "$work/one"), said: $out"
 check
@@ -54,7 +55,7 @@ if unshare --user --map-root-user --net true 2>/dev/null; then
     offline=(unshare --user --map-root-user --net)
 else
     echo "no network namespace here: the build runs with the network"
-    [ "${CI:-}" = true ] && fail "CI must build the source tarball without a network"
+    strict && fail "the strict setting must build the source tarball without a network"
 fi
 check
 # The packager's own environment: nothing of the build tree that runs

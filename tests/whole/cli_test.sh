@@ -48,7 +48,8 @@ at -1 UTC 23:00 00:00
 expect 1 "$(line 23:59 '' 23:00 00:00)" "1969-12-31 23:59:59 UTC"
 
 # Rejected arguments: the usage block, and -1 as a POSIX caller sees it.
-for args in "" "08:00" "08:00 25:00" "DOW:1 08:00"; do
+# There are no options: --version is rejected as docs/packaging.md says.
+for args in "" "08:00" "08:00 25:00" "DOW:1 08:00" "--version" "--help"; do
     # shellcheck disable=SC2086
     at "$(epoch '2026-06-15 12:00:00Z')" UTC $args
     expect 255 "$usage" "rejected: '$args'"

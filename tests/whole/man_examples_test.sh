@@ -217,9 +217,10 @@ done
 check
 [ "$blocks_run" -ge 9 ] || fail "only $blocks_run example blocks found in the pages"
 
-# The page's short account of TZ, held to docs/time-zones.md: each pair is
-# what the page says (its text as mandoc renders it) and what the full text
-# says of the same fact. A change to one side must be made to the other.
+# The page's short account of TZ and of its zone check, held to
+# docs/time-zones.md: each pair is what the page says (its text as mandoc
+# renders it) and what the full text says of the same fact. A change to one
+# side must be made to the other.
 need "Debian package: mandoc" mandoc
 rendered=$(sed "s/@PROJECT_VERSION@/0/" "${pages[0]}" | mandoc -T ascii -O width=1000 | col -b | tr -s ' \t\n' '   ')
 full=$(tr -s ' \n' '  ' <"$repo/docs/time-zones.md")
@@ -232,6 +233,9 @@ done <<'PAIRS'
 Unset, it means the system's zone (/etc/localtime)|`TZ` unset: the system's zone, `/etc/localtime`.
 set but empty, the zone named Universal under TZDIR, which is UTC unless another zone was put there|Set but empty (`TZ=`): the zone named `Universal` under `TZDIR`, which is UTC unless someone put another zone there
 TZ=: alone is UTC.|`TZ=:` alone is UTC.
+A leading : is dropped.|A leading `:` is dropped.
+A value that starts with / is a zone file, read as it stands.|A value that starts with `/` is a zone file.
+The check needs the zone database: on a machine without one it refuses every name, although the zones built into quorvel answer for them.|The check needs the zone database: on a machine without one it refuses every name, although Quorvel knows them all
 its first type of standard time before its first change|before a zone's first change, and in a zone without changes, its first type of standard time
 its footer rule after its last change|the footer rule after its last change
 PAIRS

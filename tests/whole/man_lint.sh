@@ -29,8 +29,9 @@ command -v groff >/dev/null 2>&1 && formatters=$((formatters + 1))
 command -v mandoc >/dev/null 2>&1 && formatters=$((formatters + 1))
 if [ "$formatters" -eq 0 ]; then
     echo "neither groff nor mandoc is installed (Debian packages: groff-base, mandoc)"
-    # Skipped on a developer machine without them; CI must have one.
-    [ "${CI:-}" = true ] && exit 1
+    # Skipped on a machine without them; the strict setting (QUORVEL_STRICT=1,
+    # see skip in tests/lib.sh) must have one.
+    [ "${QUORVEL_STRICT:-}" = 1 ] && exit 1
     exit 77
 fi
 

@@ -2,7 +2,7 @@
 # The one Wine prefix of a test run, which the Wine tests share: `setup`
 # creates it (the first start of Wine takes seconds), `cleanup` stops its
 # wineserver and removes it. Where Wine is missing, `missing` reports it:
-# skipped, or failed in CI.
+# skipped, or failed in the strict setting (QUORVEL_STRICT=1).
 #
 # Usage: wine_prefix.sh missing PACKAGES
 #        wine_prefix.sh setup|cleanup ARCH WINE WINESERVER DIR

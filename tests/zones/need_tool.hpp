@@ -1,8 +1,9 @@
 #pragma once
 
 // What a test needs from the machine (a zone database, zdump, python3):
-// where it is missing the test is skipped, but under CI, which installs
-// everything, it fails with the tool's name.
+// where it is missing the test is skipped, but in the strict setting
+// (QUORVEL_STRICT=1, which the project's CI sets), it fails with the
+// tool's name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,9 +11,9 @@
 
 namespace quorvel::oracle {
 
-inline bool in_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+inline bool strict() {
+    const char* setting = std::getenv("QUORVEL_STRICT");
+    return setting != nullptr && std::string(setting) == "1";
 }
 
 } // namespace quorvel::oracle
@@ -20,8 +21,8 @@ inline bool in_ci() {
 #define NEED(condition, what)                                                                      \
     do {                                                                                           \
         if (!(condition)) {                                                                        \
-            if (quorvel::oracle::in_ci())                                                          \
-                FAIL() << (what) << " (CI=true: every tool must be there)";                        \
+            if (quorvel::oracle::strict())                                                         \
+                FAIL() << (what) << " (QUORVEL_STRICT=1: every tool must be there)";               \
             GTEST_SKIP() << (what);                                                                \
         }                                                                                          \
     } while (false)

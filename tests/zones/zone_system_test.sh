@@ -30,7 +30,10 @@ system_cases() {
     make_zones
     local zone=$work/zones/slim/Test/Summer
     mkdir -p "$work/system"
-    cp -a "$zoneinfo" "$work/system/zoneinfo" || fail "cannot copy $zoneinfo"
+    # Links stay links; owners are not kept, which only root could keep, and
+    # root of a user namespace (system_zone, moved_clock) is no root of the
+    # files of an ordinary user's machine.
+    cp -R "$zoneinfo" "$work/system/zoneinfo" || fail "cannot copy $zoneinfo"
     rm -f "$work/system/zoneinfo/Universal"
     cp "$zoneinfo/Asia/Tokyo" "$work/system/zoneinfo/Universal"
     local namespace

@@ -93,11 +93,12 @@ empty_tzdir_cases() {
 # The database hidden in a namespace, the names compared with a copy.
 hidden_database_cases() {
     if ! can_change_system_zone; then
-        [ "${CI:-}" = true ] && fail "no user and mount namespace here (unshare): the database cannot be hidden"
+        strict && fail "no user and mount namespace here (unshare): the database cannot be hidden"
         echo "no user and mount namespace here (unshare): the hidden database is not tried"
         return
     fi
-    cp -a "$zoneinfo" "$work/database"
+    # Owners are not kept: see zone_system_test.sh.
+    cp -R "$zoneinfo" "$work/database" || fail "cannot copy $zoneinfo"
     check
     with_system_zone "$work/nowhere/localtime" "$work/empty" bash "$script" --inside \
         "$work/database" "$work/names" "$database_release" "$exe" "${runner[@]}" ||
