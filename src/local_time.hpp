@@ -65,9 +65,9 @@ struct named_zone {
 // name names, however spelt (see zone_name.hpp), or that its path names
 // after a "zoneinfo" folder (for the system zone: the path its dangling link
 // leads to); else a rule string. A leading ':' is dropped. False when TZ
-// names none of them; `zone` then holds nothing of use. A zone file's data
+// names none of them; `found` then holds nothing of use. A zone file's data
 // lives in a buffer of this module, good until the next call.
-bool find_zone(zone_settings settings, file_reader read, named_zone& zone);
+bool find_zone(zone_settings settings, file_reader read, named_zone& found);
 
 // The local time at `instant` in a zone find_zone found. False only when
 // `instant` is out of range.
