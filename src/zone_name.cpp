@@ -81,11 +81,9 @@ class name_builder {
     // zones themselves; false for nothing at all and for a "right/" zone.
     bool finish() {
         out_[length_] = '\0';
-        if (starts_with("posix/")) {
+        if (strncmp(out_, "posix/", 6) == 0)
             memmove(out_, out_ + 6, length_ - 5);
-            length_ -= 6;
-        }
-        return length_ > 0 && !starts_with("right/");
+        return out_[0] != '\0' && strncmp(out_, "right/", 6) != 0;
     }
 
   private:
@@ -97,10 +95,6 @@ class name_builder {
             --length_;
         part_start_ = length_;
         return true;
-    }
-
-    bool starts_with(const char* folder) const {
-        return length_ > 6 && memcmp(out_, folder, 6) == 0;
     }
 
     char* out_;

@@ -91,6 +91,7 @@ TEST(zone_name, spellings_that_name_no_zone_of_the_table_are_refused) {
         {"right/Europe/Berlin", "(refused)", "right/"},
         {"./right/Europe/Berlin", "(refused)", "right/ after a dot"},
         {"posix/right/Europe/Berlin", "(refused)", "right/ under posix/"},
+        {"posix/right/a", "(refused)", "right/ under posix/, with a name of one byte"},
         {"Europe/../right/UTC", "(refused)", "right/ once folded"},
         // Bytes no zone name has: rule strings and junk.
         {"CET-1CEST,M3.5.0,M10.5.0/3", "(refused)", "a rule string with a comma"},
