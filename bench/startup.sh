@@ -10,8 +10,17 @@
 #   - instructions executed, from _start to exit, under callgrind;
 #   - the executable's size;
 #   - peak resident memory with GNU time, against /bin/true.
+# Then the instructions of one run for each form of TZ: unset, a zone file,
+# a built-in zone (with an empty TZDIR), rule strings and a misspelt name;
+# with TABLE=all, every name of the zone database as a built-in zone too,
+# of which it shows the cheapest, the median and the dearest (ten minutes).
 # A measurement, not a test: it prints the figures it judges by, the goals
 # beside them, and exits 0 whatever they are.
+#
+# The executable is copied to a path of fixed length first: the kernel puts
+# the path on the new process's stack, and musl's start-up reads it, so the
+# count of instructions moves with the path's length (some 150 between a
+# short path and a build folder's).
 #
 # Usage: bench/startup.sh [path/to/quorvel]
 # Without a path it builds the linux-x86_64 preset (static, musl) and
@@ -20,10 +29,10 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ge 1 ]; then
-    quorvel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    built=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 else
     (cd "$root" && cmake --preset linux-x86_64 >/dev/null && cmake --build --preset linux-x86_64 >/dev/null)
-    quorvel=$root/build/linux-x86_64/src/quorvel
+    built=$root/build/linux-x86_64/src/quorvel
 fi
 runs=${RUNS:-2000}
 
@@ -38,8 +47,12 @@ done
     exit 1
 }
 
-work=$(mktemp -d)
+# Not under TMPDIR, whose length varies: /tmp/quorvel-bench.XXXXXX/quorvel.
+work=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+quorvel=$work/quorvel
+cp "$built" "$quorvel"
+mkdir "$work/empty"
 
 # --- the floor ---------------------------------------------------------------
 case $(uname -m) in
@@ -55,7 +68,7 @@ floor=$work/floor
 
 base_env=(env -i HOME=/ LOGNAME="${LOGNAME:-root}" PATH=/usr/bin:/bin SHELL=/bin/sh)
 size=$(stat -c %s "$quorvel")
-echo "executable:  $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
+echo "executable:  $built ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true)), run as $quorvel"
 
 # Equal bounds make the empty window: the run reads the clock and the zone,
 # and prints the report, like any other, and always exits 0.
@@ -123,8 +136,59 @@ peak_rss() {
     echo "$most"
 }
 
+# form LABEL [SETTING...]: the instructions of one report run with the
+# settings (TZ=..., TZDIR=...), against the goal.
+form() {
+    local label=$1 count
+    shift
+    cron=("${base_env[@]}" "$@")
+    count=$(instructions "$quorvel" "${args[@]}")
+    awk -v l="$label" -v n="$count" \
+        'BEGIN { printf "%-42s %-8s %-14s %s\n", l, n, "at most 8000", n <= 8000 ? "met" : "NOT MET" }'
+}
+
+# The names of the zone database that the built-in table holds: every file
+# that begins with TZif but for the posix/ and right/ copies, localtime and
+# posixrules.
+zone_names() {
+    (cd /usr/share/zoneinfo && find . \( -path ./posix -o -path ./right \) -prune -o \
+        \( -type f -o -type l \) -print) | sed 's|^\./||' | LC_ALL=C sort |
+        while IFS= read -r name; do
+            case $name in localtime | posixrules) continue ;; esac
+            if [ "$(head -c 4 "/usr/share/zoneinfo/$name" 2>/dev/null)" = TZif ]; then
+                printf '%s\n' "$name"
+            fi
+        done
+}
+
+# Every name as a built-in zone: the cheapest, the median and the dearest.
+every_table_name() {
+    local name
+    zone_names | while IFS= read -r name; do
+        cron=("${base_env[@]}" "TZ=$name" "TZDIR=$work/empty")
+        echo "$(instructions "$quorvel" "${args[@]}") $name"
+    done | sort -n | awk '{ n[NR] = $1; z[NR] = $2 }
+        END { if (NR == 0) exit
+              printf "%-42s %s (%s)\n", "  table, cheapest of " NR " names", n[1], z[1]
+              m = int((NR + 1) / 2)
+              printf "%-42s %s (%s)\n", "  table, median", n[m], z[m]
+              printf "%-42s %s (%s)\n", "  table, dearest", n[NR], z[NR] }'
+}
+
 measure
 measure "${TZ:-America/New_York}"
+echo
+echo "instructions of one report run, for each form of TZ:"
+form "TZ unset (/etc/localtime)"
+form "a zone file: America/New_York" TZ=America/New_York
+form "built in (empty TZDIR): Europe/Berlin" TZ=Europe/Berlin "TZDIR=$work/empty"
+form "rule: CET-1CEST,M3.5.0,M10.5.0/3" TZ=CET-1CEST,M3.5.0,M10.5.0/3
+form "rule: EST5EDT,M3.2.0,M11.1.0" TZ=EST5EDT,M3.2.0,M11.1.0
+form "rule: NZST-12NZDT,M9.5.0,M4.1.0/3" TZ=NZST-12NZDT,M9.5.0,M4.1.0/3
+form "misspelt: Europe/Berln" TZ=Europe/Berln
+if [ "${TABLE:-}" = all ]; then
+    every_table_name
+fi
 echo
 echo "where the instructions go: valgrind --tool=callgrind --callgrind-out-file=cg.out QUORVEL 12:00 12:00"
 echo "                           callgrind_annotate --inclusive=yes cg.out (on an unstripped build)"

@@ -1,6 +1,7 @@
 #include "local_time.hpp"
 
 #include "civil_time.hpp"
+#include "zone_name.hpp"
 #include "zone_table.hpp"
 
 #include <string.h>
@@ -55,6 +56,39 @@ zone_source zone_from_file(const char* path, file_reader read, zone_data& zone) 
     return zone_source::found;
 }
 
+// The built-in table's zone that a spelling of its name names; missing for
+// any other text, which a rule string is: it never searches the table.
+zone_source zone_of_spelling(const char* spelling, zone_data& zone) {
+    char name[max_zone_name];
+    if (spelling == nullptr || !normal_zone_name(spelling, name, sizeof name))
+        return zone_source::missing;
+    return find_table_zone(builtin_zone_table, builtin_zone_table_size, name, zone) ==
+                   zone_fault::none
+               ? zone_source::found
+               : zone_source::missing;
+}
+
+// The zone a path gives: its file, else, when there is no such file, the
+// built-in table's zone that its part after a zoneinfo folder names
+// (/usr/share/zoneinfo/Europe/Berlin where the database is missing).
+zone_source zone_of_path(const char* path, file_reader read, zone_data& zone) {
+    const zone_source source = zone_from_file(path, read, zone);
+    if (source != zone_source::missing)
+        return source;
+    return zone_of_spelling(name_after_zone_folder(path), zone);
+}
+
+// The system zone; where it is a link that leads nowhere, as in a container
+// without the database whose /etc/localtime links into it, the zone its
+// target's path names.
+zone_source system_zone_of(const zone_settings& settings, file_reader read, zone_data& zone) {
+    const zone_source source = zone_from_file(settings.system_zone, read, zone);
+    if (source != zone_source::missing || settings.read_link == nullptr ||
+        !settings.read_link(settings.system_zone, path_text, max_path))
+        return source;
+    return zone_of_spelling(name_after_zone_folder(path_text), zone);
+}
+
 // The zone a name gives: its file, else, when there is no such file, the
 // built-in table's zone of that name, which stands in for a missing zone
 // database but never for a damaged file. Without a folder, the table alone.
@@ -66,10 +100,7 @@ zone_source zone_of_name(const char* name, const zone_settings& settings, file_r
         if (source != zone_source::missing)
             return source;
     }
-    return find_table_zone(builtin_zone_table, builtin_zone_table_size, name, zone) ==
-                   zone_fault::none
-               ? zone_source::found
-               : zone_source::missing;
+    return zone_of_spelling(name, zone);
 }
 
 } // namespace
@@ -78,12 +109,9 @@ bool find_zone(zone_settings settings, file_reader read, named_zone& found) {
     found = named_zone{};
     const char* tz = settings.tz;
     zone_source source = zone_source::missing;
-    if (tz == nullptr) {
-        // No name to look up: a missing system zone is no zone.
-        if (settings.system_zone == nullptr)
-            return false;
-        return zone_from_file(settings.system_zone, read, found.zone) == zone_source::found;
-    }
+    if (tz == nullptr)
+        return settings.system_zone != nullptr &&
+               system_zone_of(settings, read, found.zone) == zone_source::found;
     // Set but empty is the zone named for UTC, which is UTC unless
     // someone put another file there.
     if (tz[0] == '\0')
@@ -94,7 +122,7 @@ bool find_zone(zone_settings settings, file_reader read, named_zone& found) {
     if (tz[0] == '\0')
         return false;
     if (tz[0] == '/')
-        source = zone_from_file(tz, read, found.zone);
+        source = zone_of_path(tz, read, found.zone);
     else
         source = zone_of_name(tz, settings, read, found.zone);
     if (source == zone_source::found)

@@ -21,6 +21,11 @@ enum class file_read : unsigned char { done, missing, failed };
 using file_reader = file_read (*)(const char* path, unsigned char* buffer, size_t capacity,
                                   size_t& size);
 
+// Writes the target of the symbolic link at `path` to `target`, terminated;
+// false when `path` is no link, or the target does not fit in `capacity`
+// bytes with its terminator.
+using link_reader = bool (*)(const char* path, char* target, size_t capacity);
+
 // The zone file that TZ unset stands for and the folder names are looked up
 // in when TZDIR is unset or empty, on POSIX systems; and the zone name that
 // TZ set but empty stands for.
@@ -35,12 +40,15 @@ constexpr size_t max_zone_file = 65536;
 // The values of TZ and TZDIR, null when unset, and where the platform keeps
 // its zones: the file an unset TZ stands for and the folder names are looked
 // up in when TZDIR is unset or empty. Null for either: the platform has no
-// such place, and only the built-in table answers for names.
+// such place, and only the built-in table answers for names. The link reader
+// reads where a missing system zone leads, whose path may name a zone of the
+// table; null: it is not asked.
 struct zone_settings {
     const char* tz;
     const char* tzdir;
     const char* system_zone = tz::system_zone;
     const char* system_folder = system_zone_folder;
+    link_reader read_link = nullptr;
 };
 
 // A zone that TZ names: a zone file's or the built-in table's, or a rule
@@ -53,11 +61,13 @@ struct named_zone {
 
 // Reads the zone TZ names: a zone file (TZ unset: the system zone; empty:
 // empty_tz_zone under TZDIR; an absolute path; otherwise a name under
-// TZDIR); for a name whose file is missing, the built-in table's zone of
-// that name; else a rule string. A leading ':' is dropped. False when TZ
-// names none of them; `zone` then holds nothing of use. A zone file's data
+// TZDIR); for a file that is missing, the built-in table's zone that its
+// name names, however spelt (see zone_name.hpp), or that its path names
+// after a "zoneinfo" folder (for the system zone: the path its dangling link
+// leads to); else a rule string. A leading ':' is dropped. False when TZ
+// names none of them; `found` then holds nothing of use. A zone file's data
 // lives in a buffer of this module, good until the next call.
-bool find_zone(zone_settings settings, file_reader read, named_zone& zone);
+bool find_zone(zone_settings settings, file_reader read, named_zone& found);
 
 // The local time at `instant` in a zone find_zone found. False only when
 // `instant` is out of range.

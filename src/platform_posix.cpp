@@ -24,7 +24,9 @@ bool read_local_time(tm& now) {
     // The zone is read here rather than by the C library, which need not be
     // the system's own: a static executable carries its own C library, and
     // that one may read TZ in ways the system's `date` does not.
-    return tz::local_time(clock.tv_sec, {getenv("TZ"), getenv("TZDIR")}, read_file_start, now);
+    const tz::zone_settings settings{getenv("TZ"), getenv("TZDIR"), tz::system_zone,
+                                     tz::system_zone_folder, read_link_target};
+    return tz::local_time(clock.tv_sec, settings, read_file_start, now);
 }
 
 } // namespace quorvel::platform

@@ -180,16 +180,22 @@ rule_fault read_daylight_part(cursor& at, posix_rule& rule) {
     return read_rule_day(at, rule.end, rule_fault::end_day, rule_fault::end_time);
 }
 
-// Days from the epoch to the rule's day in `year`.
+int month_length(int64_t year, int month) {
+    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && civil::is_leap_year(year) ? 29 : lengths[month - 1];
+}
+
+// Days from the epoch to the rule's day in `year`. Each year of a rule
+// string is found anew on every run, so it takes one calendar conversion.
 int64_t day_in_year(const rule_day& day, int64_t year) {
-    const int64_t january_first = civil::days_from_civil({year, 1, 1});
-    if (day.kind == rule_day::form::zero_based)
-        return january_first + day.day;
-    if (day.kind == rule_day::form::julian)
+    if (day.kind != rule_day::form::month_week_day) {
+        const int64_t january_first = civil::days_from_civil({year, 1, 1});
+        if (day.kind == rule_day::form::zero_based)
+            return january_first + day.day;
         return january_first + day.day - 1 + (day.day >= 60 && civil::is_leap_year(year) ? 1 : 0);
+    }
     const int64_t first = civil::days_from_civil({year, day.month, 1});
-    const int64_t next_month = day.month == 12 ? civil::days_from_civil({year + 1, 1, 1})
-                                               : civil::days_from_civil({year, day.month + 1, 1});
+    const int64_t next_month = first + month_length(year, day.month);
     int64_t result =
         first + (day.day - civil::weekday_of_day(first) + 7) % 7 + int64_t{day.week - 1} * 7;
     while (result >= next_month)

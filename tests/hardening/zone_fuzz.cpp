@@ -2,11 +2,13 @@
 // what the rest of the input is, by its remainder of 3: zone-file bytes (0),
 // a rule string (1), or a zone name, a zero byte and a built-in table's
 // bytes (2). Nothing may read outside the input, and every answer must be a
-// wall-clock time that can exist.
+// wall-clock time that can exist; the zone name's normal name must be one.
 #include "posix_tz.hpp"
 #include "zone_file.hpp"
+#include "zone_name.hpp"
 #include "zone_table.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +61,42 @@ void fuzz_zone(const std::uint8_t* data, std::size_t size) {
         check_zone(zone);
 }
 
+// A normal name: what fits, with no part that is empty, "." or "..", only
+// the bytes of zone names, and the same again when normalised but for a
+// posix/ that was under another.
+void check_normal_name(const std::string& spelling, std::size_t capacity) {
+    std::vector<char> out(capacity);
+    if (!quorvel::tz::normal_zone_name(spelling.c_str(), out.data(), capacity))
+        return;
+    const auto terminator = std::find(out.begin(), out.end(), '\0');
+    if (terminator == out.end())
+        fail("a normal name without its terminator", 0);
+    const std::string name(out.begin(), terminator);
+    const std::string framed = "/" + name + "/";
+    if (name.empty() || framed.find("//") != std::string::npos ||
+        framed.find("/./") != std::string::npos || framed.find("/../") != std::string::npos ||
+        name.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_+./") !=
+            std::string::npos ||
+        name.rfind("right/", 0) == 0)
+        fail("a normal name with a part no zone name has", 0);
+    std::vector<char> again(capacity);
+    if (name.rfind("posix/", 0) != 0 &&
+        (!quorvel::tz::normal_zone_name(name.c_str(), again.data(), capacity) ||
+         name != again.data()))
+        fail("a normal name that normalises to another", 0);
+}
+
 void fuzz_table(const std::uint8_t* data, std::size_t size) {
     const void* end = std::memchr(data, '\0', size);
     if (end == nullptr)
         return;
     const std::string name(reinterpret_cast<const char*>(data));
+    for (const std::size_t capacity : {std::size_t{1}, std::size_t{8}, quorvel::tz::max_zone_name})
+        check_normal_name(name, capacity);
+    const char* after = quorvel::tz::name_after_zone_folder(name.c_str());
+    if (after != nullptr && (after < name.c_str() || after > name.c_str() + name.size()))
+        fail("a name after a zoneinfo folder outside its path", 0);
     // The table in a buffer of its own, so that a read past its end shows.
     const std::vector<unsigned char> table(data + name.size() + 1, data + size);
     quorvel::tz::zone_data zone;

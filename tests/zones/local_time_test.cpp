@@ -1,4 +1,5 @@
 #include "local_time.hpp"
+#include "zone_table.hpp"
 
 #include "tzif_builder.hpp"
 
@@ -18,12 +19,16 @@ namespace {
 using quorvel::tz::local_time;
 
 using quorvel::tz::file_read;
+using quorvel::tz::zone_settings;
 
-// A file system for the fake reader: path to contents, the paths that
-// exist but cannot be read, and the paths it was asked for.
+// A file system for the fake readers: path to contents, the paths that
+// exist but cannot be read, symbolic links and where they lead, and the
+// paths each reader was asked for.
 std::map<std::string, std::string> files;
 std::set<std::string> unreadable;
+std::map<std::string, std::string> links;
 std::vector<std::string> asked;
+std::vector<std::string> links_asked;
 
 file_read fake_read(const char* path, unsigned char* buffer, std::size_t capacity,
                     std::size_t& size) {
@@ -36,6 +41,15 @@ file_read fake_read(const char* path, unsigned char* buffer, std::size_t capacit
     size = std::min(found->second.size(), capacity);
     std::copy_n(found->second.begin(), size, buffer);
     return file_read::done;
+}
+
+bool fake_read_link(const char* path, char* target, std::size_t capacity) {
+    links_asked.emplace_back(path);
+    const auto found = links.find(path);
+    if (found == links.end() || found->second.size() >= capacity)
+        return false;
+    std::copy_n(found->second.c_str(), found->second.size() + 1, target);
+    return true;
 }
 
 std::string fixed_zone(std::int32_t offset) {
@@ -80,7 +94,9 @@ class tz_lookup : public ::testing::Test {
             {"/tmp/zone", fixed_zone(-3 * 3600)},
         };
         unreadable.clear();
+        links.clear();
         asked.clear();
+        links_asked.clear();
     }
 };
 
@@ -147,11 +163,9 @@ TEST_F(tz_lookup, the_built_in_zone_stands_in_for_a_missing_file_only) {
         {"Europe/Madrid", nullptr, 12, "/usr/share/zoneinfo/Europe/Madrid", "unreadable: UTC"},
         {"Europe/Berln", nullptr, 12, "/usr/share/zoneinfo/Europe/Berln", "misspelt: UTC"},
         {"europe/berlin", nullptr, 12, "/usr/share/zoneinfo/europe/berlin", "names keep case"},
-        {"./Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/./Europe/Berlin", "no such name"},
-        {"/usr/share/zoneinfo/Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/Europe/Berlin",
-         "an absolute path names no zone of the table"},
+        {"/usr/share/Europe/Berlin", nullptr, 12, "/usr/share/Europe/Berlin",
+         "an absolute path without a zoneinfo folder names no zone of the table"},
         {nullptr, nullptr, 12, "/etc/localtime", "no system zone: UTC"},
-        {"", "/empty", 12, "/empty/Universal", "the empty TZ's Universal: built in, UTC"},
     };
     for (const row& r : rows) {
         asked.clear();
@@ -164,6 +178,197 @@ TEST_F(tz_lookup, the_built_in_zone_stands_in_for_a_missing_file_only) {
     std::tm out{};
     ASSERT_TRUE(local_time(1782907200, {"Europe/Berlin", nullptr}, fake_read, out)); // 07-01 12:00Z
     EXPECT_EQ(every_field(out), "2026-07-01 14:00:00 wday 3 yday 181 isdst 1");
+}
+
+// Set but empty, TZ names Universal, which the table holds when TZDIR does
+// not: the same zone as the table's own entry. (Its time alone could not
+// tell: UTC is what a TZ that names nothing gives too.)
+TEST_F(tz_lookup, the_empty_tz_without_its_file_is_the_tables_universal) {
+    quorvel::tz::named_zone found;
+    ASSERT_TRUE(quorvel::tz::find_zone({"", "/empty"}, fake_read, found));
+    EXPECT_EQ(asked, std::vector<std::string>{"/empty/Universal"});
+    EXPECT_FALSE(found.is_rule);
+    quorvel::tz::zone_data universal;
+    ASSERT_EQ(find_table_zone(quorvel::tz::builtin_zone_table, quorvel::tz::builtin_zone_table_size,
+                              "Universal", universal),
+              quorvel::tz::zone_fault::none);
+    EXPECT_EQ(found.zone.times, universal.times);
+    EXPECT_EQ(found.zone.types, universal.types);
+    EXPECT_EQ(found.zone.type_count, universal.type_count);
+}
+
+// Where the file is missing, every spelling of a zone name that reads the
+// zone's file where the database is (a path under the zone folder, or the
+// posix/ copy) is the table's zone of that name; a path names the zone that
+// follows its last zoneinfo folder. What leaves the zone folder, names a
+// folder, or counts leap seconds (right/) is no zone of the table: UTC.
+TEST_F(tz_lookup, every_spelling_and_path_of_a_missing_zone_names_it) {
+    files.erase("/etc/localtime");
+    const row rows[] = {
+        {"./Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/./Europe/Berlin", "a leading ./"},
+        {"Europe//Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe//Berlin", "an empty part"},
+        {"Europe/./Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe/./Berlin", "a dot"},
+        {"Europe/../Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe/../Europe/Berlin",
+         "a folder and back"},
+        {"posix/Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/posix/Europe/Berlin",
+         "the posix/ copy"},
+        {":./posix/Australia/Sydney", "/empty", 23, "/empty/./posix/Australia/Sydney",
+         "after a colon, under TZDIR"},
+        {"/usr/share/zoneinfo/Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe/Berlin",
+         "an absolute path"},
+        {":/usr/share/zoneinfo/Europe/Berlin", nullptr, 13, "/usr/share/zoneinfo/Europe/Berlin",
+         "an absolute path after a colon"},
+        {"/opt/zoneinfo/posix/Asia/Kolkata", "/empty", 17, "/opt/zoneinfo/posix/Asia/Kolkata",
+         "any zoneinfo folder, TZDIR or not"},
+        {"/usr/share/zoneinfo/./Europe/../Europe/Berlin", nullptr, 13,
+         "/usr/share/zoneinfo/./Europe/../Europe/Berlin", "a path spelt oddly"},
+        {"right/Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/right/Europe/Berlin",
+         "right/: leap seconds"},
+        {"/usr/share/zoneinfo/right/Europe/Berlin", nullptr, 12,
+         "/usr/share/zoneinfo/right/Europe/Berlin", "right/ by its path"},
+        {"../Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/../Europe/Berlin",
+         ".. above the top"},
+        {"../zoneinfo/Europe/Berlin", nullptr, 12, "/usr/share/zoneinfo/../zoneinfo/Europe/Berlin",
+         ".. above the top, however it comes back"},
+        {"/usr/share/zoneinfo/../Europe/Berlin", nullptr, 12,
+         "/usr/share/zoneinfo/../Europe/Berlin", "a path that leaves its zoneinfo folder"},
+        {"Europe/Berlin/", nullptr, 12, "/usr/share/zoneinfo/Europe/Berlin/", "a folder's name"},
+        {"/usr/share/zoneinfo", nullptr, 12, "/usr/share/zoneinfo", "the zone folder"},
+        {"localtime", nullptr, 12, "/usr/share/zoneinfo/localtime", "the system's zone by name"},
+        {"posixrules", nullptr, 12, "/usr/share/zoneinfo/posixrules", "glibc's default rules"},
+    };
+    for (const row& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
+    }
+}
+
+// A file that exists is read by the path as given, whatever zone its
+// spelling names; one that cannot be read or is damaged stays UTC.
+TEST_F(tz_lookup, a_file_that_exists_wins_over_the_name_its_path_spells) {
+    files["/usr/share/zoneinfo/./Europe/Berlin"] = fixed_zone(9 * 3600);
+    files["/usr/share/zoneinfo/Europe/Paris"] = "not a zone file";
+    unreadable.insert("/usr/share/zoneinfo/posix/Europe/Madrid");
+    const row rows[] = {
+        {"./Europe/Berlin", nullptr, 21, "/usr/share/zoneinfo/./Europe/Berlin", "the file"},
+        {"/usr/share/zoneinfo/./Europe/Berlin", nullptr, 21, "/usr/share/zoneinfo/./Europe/Berlin",
+         "the file by its path"},
+        {"/usr/share/zoneinfo/Europe/Paris", nullptr, 12, "/usr/share/zoneinfo/Europe/Paris",
+         "damaged"},
+        {"posix/Europe/Madrid", nullptr, 12, "/usr/share/zoneinfo/posix/Europe/Madrid",
+         "unreadable"},
+    };
+    for (const row& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
+    }
+}
+
+// Without a folder the table alone answers, for a spelling of any length;
+// with one, a name too long for the system's paths is never opened, and
+// is no zone.
+TEST_F(tz_lookup, long_spellings) {
+    std::string shrinks;
+    for (int i = 0; i < 1000; ++i)
+        shrinks += "./";
+    std::string very_long = shrinks + shrinks + shrinks + shrinks + shrinks;
+    shrinks += "Europe/Berlin";
+    const std::string too_deep = std::string(200, 'x') + "/../Europe/Berlin";
+    very_long += "Europe/Berlin";
+    const struct {
+        zone_settings settings;
+        int hour;
+        std::size_t opened;
+        const char* why;
+    } rows[] = {
+        {{shrinks.c_str(), nullptr}, 13, 1, "a path that fits"},
+        {{very_long.c_str(), nullptr}, 12, 0, "a path too long for the system"},
+        {{very_long.c_str(), nullptr, nullptr, nullptr}, 13, 0, "no folder: the table"},
+        {{too_deep.c_str(), nullptr}, 12, 1, "a part longer than any zone name's"},
+    };
+    for (const auto& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, r.settings, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked.size(), r.opened) << r.why;
+    }
+}
+
+// TZ unset, where /etc/localtime is missing: a link that leads into a
+// zoneinfo folder that is not there (an image without tzdata whose
+// Dockerfile linked it, or systemd's relative link) names its zone. The
+// link is read only then: a system zone that exists, damaged or not, is
+// read as it is.
+TEST_F(tz_lookup, a_dangling_system_zone_link_names_its_zone) {
+    const struct {
+        const char* target; // null: no link
+        bool exists;        // /etc/localtime opens
+        int hour;
+        bool link_read;
+        const char* why;
+    } rows[] = {
+        {"../usr/share/zoneinfo/Europe/Berlin", false, 13, true, "relative, as systemd writes it"},
+        {"/usr/share/zoneinfo/Europe/Berlin", false, 13, true, "absolute, as ln -s makes it"},
+        {"/usr/share/zoneinfo/posix/Australia/Sydney", false, 23, true, "posix/"},
+        {"zoneinfo/./Asia/Kolkata", false, 17, true, "any zoneinfo folder"},
+        {"/usr/share/zoneinfo/right/Europe/Berlin", false, 12, true, "right/: UTC"},
+        {"/usr/share/zoneinfo/Europe/Berln", false, 12, true, "no such zone"},
+        {"/usr/share/Europe/Berlin", false, 12, true, "no zoneinfo folder"},
+        {"Europe/Berlin", false, 12, true, "a bare name"},
+        {"/usr/share/zoneinfo/../Europe/Berlin", false, 12, true, "out of the folder"},
+        {nullptr, false, 12, true, "no link either"},
+        {"/usr/share/zoneinfo/Europe/Berlin", true, 21, false, "the link leads to a zone"},
+    };
+    for (const auto& r : rows) {
+        files.erase("/etc/localtime");
+        links.clear();
+        if (r.exists)
+            files["/etc/localtime"] = fixed_zone(9 * 3600);
+        if (r.target != nullptr)
+            links["/etc/localtime"] = r.target;
+        asked.clear();
+        links_asked.clear();
+        zone_settings settings{nullptr, nullptr};
+        settings.read_link = fake_read_link;
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, settings, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked, std::vector<std::string>{"/etc/localtime"}) << r.why;
+        const std::vector<std::string> link = {"/etc/localtime"};
+        EXPECT_EQ(links_asked, r.link_read ? link : std::vector<std::string>{}) << r.why;
+    }
+    // A damaged or unreadable system zone is no missing one.
+    links["/etc/localtime"] = "/usr/share/zoneinfo/Europe/Berlin";
+    files["/etc/localtime"] = "not a zone file";
+    zone_settings settings{nullptr, nullptr};
+    settings.read_link = fake_read_link;
+    links_asked.clear();
+    std::tm out{};
+    ASSERT_TRUE(local_time(noon, settings, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "damaged";
+    files.erase("/etc/localtime");
+    unreadable.insert("/etc/localtime");
+    ASSERT_TRUE(local_time(noon, settings, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "unreadable";
+    EXPECT_TRUE(links_asked.empty());
+    // Without a link reader, as on a platform with no links, or elsewhere
+    // than the system zone, a link is never read.
+    unreadable.clear();
+    links_asked.clear();
+    ASSERT_TRUE(local_time(noon, {nullptr, nullptr}, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "no link reader";
+    links["/usr/share/zoneinfo/Mine"] = "/usr/share/zoneinfo/Europe/Berlin";
+    settings.tz = "Mine";
+    ASSERT_TRUE(local_time(noon, settings, fake_read, out));
+    EXPECT_EQ(out.tm_hour, 12) << "a name's link";
+    EXPECT_TRUE(links_asked.empty());
 }
 
 TEST_F(tz_lookup, files_that_cannot_be_used_give_utc) {

@@ -17,6 +17,7 @@
 namespace {
 
 using quorvel::platform::read_file_start;
+using quorvel::platform::read_link_target;
 using quorvel::tz::file_read;
 
 class zone_reader : public ::testing::Test {
@@ -122,7 +123,8 @@ TEST_F(zone_reader, a_signal_during_the_read_does_not_cut_it_short) {
 }
 
 // Only a missing file may be stood in for by the built-in table; one that
-// exists but cannot be read is not missing.
+// exists but cannot be read is not missing, nor is a path through a file,
+// which only a folder of zones that is there can give ("Europe/Berlin/").
 TEST_F(zone_reader, tells_a_missing_file_from_one_that_cannot_be_read) {
     std::vector<unsigned char> buffer(16);
     const std::string file = write("zone", "TZif");
@@ -135,7 +137,8 @@ TEST_F(zone_reader, tells_a_missing_file_from_one_that_cannot_be_read) {
     } rows[] = {
         {(folder_ / "missing").string(), file_read::missing, "no such file"},
         {(folder_ / "missing" / "zone").string(), file_read::missing, "no such folder"},
-        {file + "/zone", file_read::missing, "a file where a folder should be"},
+        {file + "/zone", file_read::failed, "a file where a folder should be"},
+        {file + "/", file_read::failed, "a file with a trailing slash"},
         {folder_.string(), file_read::failed, "a folder"},
         {loop, file_read::failed, "a loop of links"},
     };
@@ -143,6 +146,48 @@ TEST_F(zone_reader, tells_a_missing_file_from_one_that_cannot_be_read) {
         std::size_t size = 0;
         EXPECT_EQ(read_file_start(row.path.c_str(), buffer.data(), buffer.size(), size), row.want)
             << row.why;
+    }
+}
+
+// Where a link leads, whether anything is there or not; nothing for what is
+// no link, and nothing cut short.
+TEST_F(zone_reader, reads_where_a_link_leads) {
+    const std::string file = write("zone", "TZif");
+    const std::string relative = "../usr/share/zoneinfo/Europe/Berlin";
+    const std::string absolute = "/usr/share/zoneinfo/Europe/Berlin";
+    const std::string dangling = (folder_ / "relative").string();
+    const std::string linked = (folder_ / "absolute").string();
+    const std::string to_file = (folder_ / "to-file").string();
+    ASSERT_EQ(symlink(relative.c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(symlink(absolute.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(symlink(file.c_str(), to_file.c_str()), 0);
+    constexpr std::size_t guard = 8;
+    const struct {
+        std::string path;
+        std::size_t capacity;
+        const char* want; // null: false
+    } rows[] = {
+        {dangling, 64, relative.c_str()},
+        {linked, 64, absolute.c_str()},
+        {to_file, 4096, file.c_str()},
+        {linked, absolute.size() + 1, absolute.c_str()},
+        {linked, absolute.size(), nullptr},
+        {linked, 1, nullptr},
+        {linked, 0, nullptr},
+        {file, 64, nullptr},
+        {(folder_ / "missing").string(), 64, nullptr},
+        {folder_.string(), 64, nullptr},
+    };
+    for (const auto& row : rows) {
+        std::vector<char> target(row.capacity + guard, '#');
+        const bool read = read_link_target(row.path.c_str(), target.data(), row.capacity);
+        const std::string label = row.path + ", " + std::to_string(row.capacity) + " bytes";
+        EXPECT_EQ(read, row.want != nullptr) << label;
+        if (read && row.want != nullptr) {
+            EXPECT_STREQ(target.data(), row.want) << label;
+        }
+        for (std::size_t i = row.capacity; i < target.size(); ++i)
+            EXPECT_EQ(target[i], '#') << label << ": written past the buffer at " << i;
     }
 }
 
