@@ -48,10 +48,24 @@ need_faketime() {
     have_faketime || skip "$faketime_problem"
 }
 
-# clock_moved: every process of this run has its clock moved, libfaketime
-# preloaded with a relative offset (see moved_clock_test.sh). A program run
-# without this environment (under `env -i`) sees the real clock.
-clock_moved() { [[ ${FAKETIME:-} == [+-]* && ${LD_PRELOAD:-} == *faketime* ]]; }
+# clock_moved: every process of this run has its clock moved by a preloaded
+# libfaketime (see moved_clock_test.sh), whatever form its FAKETIME takes:
+# an offset (+N, -2d), a date the clock starts from (@2027-01-01 00:30:00)
+# or stands at, a rate. A test that sets the clock itself cannot run then.
+clock_moved() { [[ ${LD_PRELOAD:-} == *faketime* ]]; }
+
+# keep_clock: kept_clock holds the settings that move the clock of this
+# run, none where it is not moved: a program run under `env -i` takes them,
+# or it would see the real clock while the test reckons with the moved one.
+keep_clock() {
+    kept_clock=()
+    clock_moved || return 0
+    local name
+    kept_clock=("LD_PRELOAD=$LD_PRELOAD")
+    for name in $(compgen -e); do
+        [[ $name == FAKETIME* ]] && kept_clock+=("$name=${!name}")
+    done
+}
 
 # The same for a test that can do without: false when there is no
 # libfaketime, with faketime_problem saying what failed.

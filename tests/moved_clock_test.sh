@@ -30,6 +30,13 @@ selection=$3
 shift 3
 
 need "Debian packages: util-linux, coreutils" unshare date
+# The offsets are reckoned from the real clock: one moved already, in any
+# of libfaketime's forms, would move them again.
+if clock_moved; then
+    echo "the clock is moved already (FAKETIME=${FAKETIME-unset}, LD_PRELOAD=$LD_PRELOAD):" \
+        "this test moves it itself, from the real clock"
+    exit 77
+fi
 need_faketime
 # A private /dev/shm needs a mount namespace: as root, one alone (the test
 # cases that run as another user then can); else in a user namespace of
