@@ -59,13 +59,15 @@ moved() {
     target=$(date -u -d "$1" +%s) || return 125
     shift
     offset=$((target - $(date +%s)))
+    # A moment in the past is an offset back: -SECONDS, never +-SECONDS.
+    ((offset < 0)) || offset=+$offset
     mkdir -p "$work/testing"
     # shellcheck disable=SC2016 # expanded by sh, in the namespace
     "${private_mounts[@]}" sh -c '
         mount -t tmpfs shm /dev/shm && mount --bind "$1" "$2" || exit 125
         shift 2
         exec "$@"' moved "$work/testing" "$build/Testing" \
-        env FAKETIME="+$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_library" "$@"
+        env FAKETIME="$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_library" "$@"
 }
 
 not_run=()
