@@ -1,6 +1,6 @@
 // Every TZ value of tz_values.txt, the values the whole-program zone tests
 // compare with `date` at the moment they run, held here at every moment
-// that could tell: from 1970 (or the year a built-in zone starts) to 2100,
+// that could tell: from 1970 (or the year its answer holds from) to 2100,
 // at each change of the local time that quorvel's reading, glibc's reading
 // of the value or glibc's reading of its answer makes, a second either
 // side, and at the turn of every year, UTC and local, every field. A value
@@ -50,7 +50,7 @@ constexpr long long last_year = 2100;
 
 // --- quorvel's reading, each file read once per value -------------------------
 
-// The scans read a value some hundred thousand times: its files are read
+// The scans read a value tens of thousands of times: its files are read
 // from the disk by the real reader once, then handed out again.
 struct cached_file {
     tz::file_read result;
