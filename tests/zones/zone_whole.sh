@@ -46,6 +46,9 @@ esac
 now=$(date +%s)
 # shellcheck source=tests/zones/tz_values.sh
 . "$(dirname "${BASH_SOURCE[0]}")/tz_values.sh"
+# Zone files read and written by the byte (be32, putbyte, second_header...).
+# shellcheck source=tests/zones/tzif_bytes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/tzif_bytes.sh"
 
 # Cases run in a folder of their own that holds decoys: zones named like
 # real ones, far from them, so that a relative name opened from the working
