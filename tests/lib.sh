@@ -57,10 +57,34 @@ need_faketime() {
     have_faketime || skip "$faketime_problem"
 }
 
-# clock_moved: every process of this run has its clock moved, libfaketime
-# preloaded with a relative offset (see moved_clock_test.sh). A program run
-# without this environment (under `env -i`) sees the real clock.
-clock_moved() { [[ ${FAKETIME:-} == [+-]* && ${LD_PRELOAD:-} == *faketime* ]]; }
+# clock_moved: every process of this run has its clock moved by a preloaded
+# libfaketime, by an offset (see moved_clock_test.sh). A test that sets the
+# clock itself cannot run then.
+clock_moved() { [[ ${LD_PRELOAD:-} == *faketime* ]]; }
+
+# A clock moved by any other form of FAKETIME is refused. libfaketime reads
+# a date (2027-01-01 00:30:00, or @2027-01-01 00:30:00 for a clock that runs
+# on from it) as local time in each process's own TZ, so that `date` and the
+# executable in different zones would not share one clock; a rate, or a
+# setting read from a file, gives each process a clock of its own too.
+if clock_moved && ! [[ ${FAKETIME:-} =~ ^[+-][0-9]+(\.[0-9]+)?[smhdy]?$ ]]; then
+    skip "FAKETIME=${FAKETIME-(unset, from a file)} with libfaketime preloaded: each process" \
+        "would read its own clock; the tests run under the real clock or one moved by an" \
+        "offset (FAKETIME=+SECONDS, as moved_clock_test.sh moves it)"
+fi
+
+# keep_clock: kept_clock holds the settings that move the clock of this
+# run, none where it is not moved: a program run under `env -i` takes them,
+# or it would see the real clock while the test reckons with the moved one.
+keep_clock() {
+    kept_clock=()
+    clock_moved || return 0
+    local name
+    kept_clock=("LD_PRELOAD=$LD_PRELOAD")
+    for name in $(compgen -e); do
+        [[ $name == FAKETIME* ]] && kept_clock+=("$name=${!name}")
+    done
+}
 
 # The same for a test that can do without: false when there is no
 # libfaketime, with faketime_problem saying what failed.

@@ -30,6 +30,13 @@ selection=$3
 shift 3
 
 need "Debian packages: util-linux, coreutils" unshare date
+# The offsets are reckoned from the real clock: one moved already, in any
+# of libfaketime's forms, would move them again.
+if clock_moved; then
+    echo "the clock is moved already (FAKETIME=${FAKETIME-unset}, LD_PRELOAD=$LD_PRELOAD):" \
+        "this test moves it itself, from the real clock"
+    exit 77
+fi
 need_faketime
 # A private /dev/shm needs a mount namespace: as root, one alone (the test
 # cases that run as another user then can); else in a user namespace of
@@ -52,13 +59,15 @@ moved() {
     target=$(date -u -d "$1" +%s) || return 125
     shift
     offset=$((target - $(date +%s)))
+    # A moment in the past is an offset back: -SECONDS, never +-SECONDS.
+    ((offset < 0)) || offset=+$offset
     mkdir -p "$work/testing"
     # shellcheck disable=SC2016 # expanded by sh, in the namespace
     "${private_mounts[@]}" sh -c '
         mount -t tmpfs shm /dev/shm && mount --bind "$1" "$2" || exit 125
         shift 2
         exec "$@"' moved "$work/testing" "$build/Testing" \
-        env FAKETIME="+$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_library" "$@"
+        env FAKETIME="$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$faketime_library" "$@"
 }
 
 not_run=()

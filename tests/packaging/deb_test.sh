@@ -253,9 +253,13 @@ fi
 # compiler cannot see, so _FORTIFY_SOURCE has nothing to check and leaves it
 # a plain read(); lintian cannot tell that from a build without the flag (tools/build-deb.sh takes the flags from
 # dpkg-buildflags with hardening=+all).
+# Its scratch files (mldbm-elf-*, which it leaves behind) go to the test's
+# own folder, not to /tmp.
 if command -v lintian >/dev/null 2>&1; then
     check
-    lintian --info --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
+    mkdir -p "$work/lintian-tmp"
+    TMPDIR=$work/lintian-tmp lintian --info --display-info --pedantic --fail-on error,warning "$deb" \
+        >"$work/lintian.txt" 2>"$work/lintian.err"
     status=$?
     cat "$work/lintian.txt"
     [ "$status" -eq 0 ] || fail "lintian (status $status): $(grep -v 'root privileges' "$work/lintian.err")"

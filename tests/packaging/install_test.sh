@@ -83,6 +83,10 @@ zone_at() {
     zone_for $((10#${1%:*} * 3600 + 10#${1#*:} * 60))
 }
 
+# The zones are reckoned with this run's clock: a clock moved for the whole
+# run (moved_clock_test.sh) goes under `env -i` too.
+keep_clock
+
 # cron LINE HH:MM: runs the command of a crontab line at that local time, as
 # cron does: /bin/sh -c with cron's environment. Its output is what cron
 # would mail.
@@ -90,8 +94,8 @@ cron() {
     local command
     command=$(sed -E 's/^([^ ]+ +){5}//' <<<"$1")
     rm -f "$work/backups"
-    env -i PATH=/usr/bin:/bin HOME="$work" LOGNAME=cron SHELL=/bin/sh TZ="$(zone_at "$2")" \
-        /bin/sh -c "$command" >"$work/mail" 2>&1
+    env -i "${kept_clock[@]}" PATH=/usr/bin:/bin HOME="$work" LOGNAME=cron SHELL=/bin/sh \
+        TZ="$(zone_at "$2")" /bin/sh -c "$command" >"$work/mail" 2>&1
 }
 
 # The crontab lines of both documents, roff escapes undone.
@@ -132,8 +136,8 @@ for row in "12:00 0 08:00 17:00" "20:00 1 08:00 17:00" "12:00 255 08:00 25:00"; 
     read -r at want args <<<"$row"
     read -r -a argv <<<"$args"
     check
-    env -i PATH=/usr/bin:/bin TZ="$(zone_at "$at")" "$prefix/bin/quorvel-condition" "${argv[@]}" \
-        >"$work/condition.out" 2>&1
+    env -i "${kept_clock[@]}" PATH=/usr/bin:/bin TZ="$(zone_at "$at")" \
+        "$prefix/bin/quorvel-condition" "${argv[@]}" >"$work/condition.out" 2>&1
     status=$?
     [ "$status" = "$want" ] || fail "quorvel-condition $args at $at: status $status, wanted $want: $(cat "$work/condition.out")"
 done

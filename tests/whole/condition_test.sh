@@ -124,16 +124,21 @@ ln -s ../../prefix/bin/quorvel-condition "$home/links/qc"
 # A PATH with ls but without readlink, which some systems lack.
 ln -s "$(command -v ls)" "$work/no-readlink/ls"
 
+# The cases' zones are reckoned with this run's clock: a clock moved for the
+# whole run (moved_clock_test.sh) goes under `env -i` too.
+keep_clock
+
 # call WAY TZ ARGS...: runs the helper as a user or a service would, with
 # cron's PATH (which holds no quorvel) and nothing else of this environment.
 call() {
-    local way=$1 tz=$2 cron=(env -i PATH=/usr/bin:/bin TZ="$2")
+    local way=$1 tz=$2 cron=(env -i "${kept_clock[@]}" PATH=/usr/bin:/bin TZ="$2")
     shift 2
     case $way in
     absolute_link) (cd "$home/elsewhere" && "${cron[@]}" "$home/bin/qc" "$@") ;;
     relative_links) (cd "$home/elsewhere" && "${cron[@]}" "$home/bin/qc-chain" "$@") ;;
     links_without_readlink)
-        (cd "$home/elsewhere" && env -i PATH="$work/no-readlink" TZ="$tz" "$home/bin/qc-chain" "$@")
+        (cd "$home/elsewhere" && env -i "${kept_clock[@]}" PATH="$work/no-readlink" TZ="$tz" \
+            "$home/bin/qc-chain" "$@")
         ;;
     sh_path_from_elsewhere) (cd "$home/elsewhere" && "${cron[@]}" sh ../../prefix/bin/quorvel-condition "$@") ;;
     sh_name_in_its_folder) (cd "$prefix" && "${cron[@]}" sh quorvel-condition "$@") ;;
@@ -143,13 +148,6 @@ call() {
 
 called=(absolute_link relative_links links_without_readlink sh_path_from_elsewhere
     sh_name_in_its_folder sh_link_name)
-# `env -i` drops a clock moved for the whole run, which the cases' zones are
-# built from: they cannot run then, and the test is not a pass.
-if clock_moved; then
-    echo "the clock is moved for every process (FAKETIME=$FAKETIME), and env -i drops it:" \
-        "the ${#called[@]} calls from cron's environment are not run"
-    called=()
-fi
 for way in "${called[@]}"; do
     while IFS='|' read -r at status want args; do
         read -r -a argv <<<"$args"
@@ -167,6 +165,4 @@ for way in "${called[@]}"; do
 EOF
 done
 
-finish "${#ways[@]} ways, and called ${#called[@]} ways" || exit 1
-clock_moved && exit 77
-exit 0
+finish "${#ways[@]} ways, and called ${#called[@]} ways"

@@ -1,9 +1,11 @@
 // The local-time conversion against the system's C library (glibc's
 // localtime_r), which `date` uses, field by field: every zone file of the
 // system's database at each transition zdump lists from 1900 to 2100, a
-// second and a minute either side; rule strings from 1901 to 2400; odd TZ
-// and TZDIR values. Where glibc is at fault, rule strings are held to the
-// ordered-changes model (ordered_changes_model.hpp).
+// second and a minute either side; rule strings from 1901 to 2400. Where
+// glibc is at fault, rule strings are held to the ordered-changes model
+// (ordered_changes_model.hpp). The odd TZ and TZDIR values that the
+// whole-program tests try are those of tz_values.txt, which
+// listed_values_test.cpp holds.
 //
 // A run samples the zones with a seed it prints (QUORVEL_ZONE_SEED sets it);
 // QUORVEL_ZONES=all runs the whole database.
@@ -18,8 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -275,63 +275,6 @@ TEST(oracle, reproductions_have_their_known_answers) {
         ASSERT_EQ(answers.size(), 1U) << "glibc's helper gave no answer";
         EXPECT_EQ(show(answers[0]), show(expected)) << where << ", glibc";
     }
-}
-
-// Odd TZ and TZDIR values, each in a fresh process for glibc: the empty TZ
-// is the zone Universal in TZDIR, or in the zone folder when TZDIR is
-// unset or empty, or UTC without one; rule strings glibc reads in its own
-// way or not at all.
-TEST(oracle, odd_values_in_fresh_processes) {
-    const std::string folder = zone_folder();
-    NEED(std::filesystem::exists(folder + "/Asia/Tokyo"),
-         "no zone database under " + folder + " (Debian package: tzdata)");
-    const scratch_folder universal;
-    const scratch_folder empty;
-    ASSERT_FALSE(universal.path().empty() || empty.path().empty());
-    std::filesystem::copy_file(folder + "/Asia/Tokyo", universal.path() + "/Universal");
-    const std::optional<std::string> unset;
-    const zone_env values[] = {
-        {unset, unset},
-        {"", unset},
-        {"", ""},
-        {"", universal.path()},
-        {"", empty.path()},
-        {":", unset},
-        {":", universal.path()},
-        {"Universal", universal.path()},
-        {":Universal", universal.path()},
-        // A zone name without its file under TZDIR is the built-in zone, where
-        // glibc shows UTC (zone_table_test); a name that is no zone is UTC.
-        {"Asia/Tokio", empty.path()},
-        {"XXX5YYY,", empty.path()},
-        {"XXX5YYY", empty.path()},
-        {"ab3", unset},
-        {"<AB>-5", unset},
-        {"X1X5", unset},
-        {"XXX", unset},
-        {" EST5EDT", unset},
-        {"UTC0", unset},
-        {"<+0330>-3:30", unset},
-    };
-    std::vector<std::int64_t> instants;
-    const std::int64_t now = std::time(nullptr);
-    for (std::int64_t t = utc_instant(1970, 1, 1); t < utc_instant(2038, 1, 1);
-         t += 9 * day_seconds - 1)
-        instants.push_back(t);
-    for (std::int64_t hour = -48; hour <= 48; ++hour)
-        instants.push_back(now + hour * 3600);
-    for (const zone_env& env : values) {
-        const auto answers = glibc_fresh(env, instants);
-        ASSERT_EQ(answers.size(), instants.size()) << "glibc's helper gave no answers";
-        int failures = 0;
-        for (std::size_t i = 0; i < instants.size(); ++i) {
-            const std::string found = difference(env, instants[i], answers[i]);
-            if (!found.empty() && ++failures <= 3)
-                ADD_FAILURE() << found;
-        }
-    }
-    // The made Universal is Tokyo for both: they do not merely agree on UTC.
-    EXPECT_EQ(show(ours({"", universal.path()}, 0)), show(fields_at(0, 9 * hour_seconds, false)));
 }
 
 // Rule strings that are not valid are UTC, where glibc keeps what it could

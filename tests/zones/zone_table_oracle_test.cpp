@@ -3,8 +3,8 @@
 // by the command docs/building.md gives answers, from the start of its
 // release year to 2400, as glibc does with the machine's zone file of each
 // name. When the machine has the committed table's release, the made table
-// must be the committed one, byte for byte; when not, the test says that
-// the committed table is older and does not fail.
+// must be the committed one, byte for byte; when not, the test names both
+// releases and does not fail.
 #include "glibc_answers.hpp"
 #include "local_fields.hpp"
 #include "need_tool.hpp"
@@ -160,7 +160,7 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
         std::printf("note: the built-in zone table is tzdata %s, this machine's database %s; "
                     "a table made from the machine's database is compared instead\n",
                     committed_version.c_str(), made_version.c_str());
-        RecordProperty("built_in_table_is_older", committed_version + " < " + made_version);
+        RecordProperty("built_in_table_release_differs", committed_version + " != " + made_version);
     }
     const std::int64_t from =
         quorvel::hardening::days_from_civil({std::stoi(made_version.substr(0, 4)), 1, 1}) *
