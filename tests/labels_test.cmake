@@ -20,7 +20,7 @@
 # With DOC, the tests that DOC's table of labels lists for each label of
 # `listed` are the build's tests of that label (`ctest -N -L LABEL`), but
 # for those in LEFT_OUT (comma-separated), which this build leaves out for
-# want of a tool.
+# want of a tool or a git checkout.
 cmake_minimum_required(VERSION 3.20)
 set(kinds unit whole package lint fuzz)
 set(listed slow whole package lint)
