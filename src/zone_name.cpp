@@ -45,6 +45,17 @@ constexpr byte_set name_bytes() {
 
 constexpr byte_set name_byte = name_bytes();
 
+// Whether the terminated `name` lies in the folder `folder`; it stops at the
+// terminator, so a name shorter than the folder's is never read past.
+bool is_under(const char* name, const char* folder) {
+    size_t i = 0;
+    for (; folder[i] != '\0'; ++i) {
+        if (name[i] != folder[i])
+            return false;
+    }
+    return name[i] == '/';
+}
+
 // A name written part by part into the caller's buffer, each part as it is
 // read, and taken back when it turns out to be "." or "..": one pass.
 class name_builder {
@@ -81,9 +92,9 @@ class name_builder {
     // zones themselves; false for nothing at all and for a "right/" zone.
     bool finish() {
         out_[length_] = '\0';
-        if (strncmp(out_, "posix/", 6) == 0)
+        if (is_under(out_, "posix"))
             memmove(out_, out_ + 6, length_ - 5);
-        return out_[0] != '\0' && strncmp(out_, "right/", 6) != 0;
+        return out_[0] != '\0' && !is_under(out_, "right");
     }
 
   private:
