@@ -45,8 +45,21 @@ constexpr byte_set name_bytes() {
 
 constexpr byte_set name_byte = name_bytes();
 
+// Whether the terminated `name` lies in the folder `folder`; it stops at the
+// terminator, so a name shorter than the folder's is never read past.
+bool is_under(const char* name, const char* folder) {
+    size_t i = 0;
+    for (; folder[i] != '\0'; ++i) {
+        if (name[i] != folder[i])
+            return false;
+    }
+    return name[i] == '/';
+}
+
 // A name written part by part into the caller's buffer, each part as it is
-// read, and taken back when it turns out to be "." or "..": one pass.
+// read, and taken back when it turns out to be "." or "..": one pass. With no
+// room for a byte and a terminator nothing is written, not even into a
+// buffer of no bytes.
 class name_builder {
   public:
     name_builder(char* out, size_t capacity) : out_(out), capacity_(capacity) {}
@@ -78,12 +91,13 @@ class name_builder {
     }
 
     // Terminates the name, without the "posix/" folder, whose zones are the
-    // zones themselves; false for nothing at all and for a "right/" zone.
+    // zones themselves; false for a "right/" zone. The name is never empty
+    // here: its last part was no folder's.
     bool finish() {
         out_[length_] = '\0';
-        if (strncmp(out_, "posix/", 6) == 0)
+        if (is_under(out_, "posix"))
             memmove(out_, out_ + 6, length_ - 5);
-        return out_[0] != '\0' && strncmp(out_, "right/", 6) != 0;
+        return !is_under(out_, "right");
     }
 
   private:
@@ -112,8 +126,6 @@ bool names_a_folder(part last) {
 } // namespace
 
 bool normal_zone_name(const char* spelling, char* out, size_t capacity) {
-    if (capacity == 0)
-        return false;
     name_builder name(out, capacity);
     for (const char* at = spelling; *at != '\0'; ++at) {
         const auto byte = static_cast<unsigned char>(*at);

@@ -238,6 +238,28 @@ TEST(posix_tz, each_kind_of_day) {
     expect_moments(std::begin(rows), std::end(rows));
 }
 
+// The last week of every month, in a common and a leap year: daylight
+// saving starts on the month's last Sunday, found from the first of the
+// next month by the reference calendar, and holds to the year's end.
+TEST(posix_tz, the_last_week_of_every_month) {
+    using quorvel::hardening::days_from_civil;
+    for (const long long year : {2026LL, 2028LL}) {
+        for (int month = 1; month <= 12; ++month) {
+            const long long last_day =
+                days_from_civil({month == 12 ? year + 1 : year, month % 12 + 1, 1}) - 1;
+            const long long sunday = last_day - quorvel::hardening::weekday_from_days(last_day);
+            const std::string rule = "XXX0YYY,M" + std::to_string(month) + ".5.0,J365/25";
+            const std::int64_t change = sunday * 86400 + 2 * h;
+            const moment rows[] = {
+                {rule.c_str(), change - 1, false, "before the last Sunday's 02:00"},
+                {rule.c_str(), change, true, "the last Sunday's 02:00"},
+            };
+            SCOPED_TRACE(std::to_string(year));
+            expect_moments(std::begin(rows), std::end(rows));
+        }
+    }
+}
+
 TEST(posix_tz, daylight_saving_over_the_year_end) {
     const moment rows[] = {
         // Southern hemisphere: in force from October to April.

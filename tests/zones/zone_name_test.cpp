@@ -14,12 +14,18 @@ using quorvel::tz::normal_zone_name;
 
 // The normal name of `spelling` in a buffer of `capacity` bytes with guard
 // bytes after it, or "(refused)"; a write past the buffer fails the test.
+// The guard bytes differ from one another, so that bytes moved within them
+// show too.
 std::string normal(const std::string& spelling, std::size_t capacity = max_zone_name) {
-    constexpr std::size_t guard = 16;
-    std::vector<char> buffer(capacity + guard, '#');
+    constexpr std::size_t guard = 32;
+    const auto guard_byte = [](std::size_t i) { return static_cast<char>('A' + i % 26); };
+    std::vector<char> buffer(capacity + guard);
+    for (std::size_t i = capacity; i < buffer.size(); ++i)
+        buffer[i] = guard_byte(i);
     const bool named = normal_zone_name(spelling.c_str(), buffer.data(), capacity);
     for (std::size_t i = capacity; i < buffer.size(); ++i)
-        EXPECT_EQ(buffer[i], '#') << "written past the buffer at " << i << ": " << spelling;
+        EXPECT_EQ(buffer[i], guard_byte(i))
+            << "written past the buffer at " << i << ": " << spelling;
     return named ? std::string(buffer.data()) : "(refused)";
 }
 
@@ -63,6 +69,9 @@ TEST(zone_name, every_spelling_of_a_name_gives_the_name) {
         {"posixrules", "posixrules", "no posix/ folder"},
         {"posix", "posix", "the folder's own name"},
         {"right", "right", "the folder's own name"},
+        {"Xosix/UTC", "Xosix/UTC", "a folder that is posix/ but for its first byte"},
+        {"Light/UTC", "Light/UTC", "a folder that is right/ but for its first byte"},
+        {"posixx/UTC", "posixx/UTC", "a folder whose name starts with posix"},
     };
     for (const spelling_row& r : rows)
         EXPECT_EQ(normal(r.spelling), r.name) << r.why << ": " << r.spelling;
@@ -118,6 +127,7 @@ TEST(zone_name, any_length_is_safe) {
     EXPECT_EQ(normal("Europe/Berlin", 13), "(refused)") << "no room for the terminator";
     EXPECT_EQ(normal("./Europe/Berlin", 14), "Europe/Berlin") << "a dot part takes no room";
     EXPECT_EQ(normal("posix/UTC", 4), "(refused)") << "room for the name without posix/ only";
+    EXPECT_EQ(normal("posix/UTC", 10), "UTC") << "posix/ taken off a name that fills the buffer";
     EXPECT_EQ(normal("UTC", 1), "(refused)");
     EXPECT_EQ(normal("", 1), "(refused)");
     EXPECT_EQ(normal("UTC", 0), "(refused)") << "no buffer at all";
