@@ -25,7 +25,7 @@ if [ "${1:-}" = --inside ]; then
     shift 4
 fi
 script=$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")
-table_source=$(dirname "$script")/../../src/zone_table_data.cpp
+table_source=$(dirname "$script")/../../zone-table/zone_table_data.cpp
 # shellcheck source=tests/zones/zone_whole.sh
 . "$(dirname "$0")/zone_whole.sh" "$@"
 
