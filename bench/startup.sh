@@ -9,9 +9,16 @@
 #     process can cost less) and /bin/true;
 #   - instructions executed, from _start to exit, under callgrind;
 #   - the executable's size;
-#   - peak resident memory with GNU time, against /bin/true.
+#   - peak resident memory with GNU time, against /bin/true;
+# and then, without a zone database, the instructions of a run for every
+# name of the built-in zone table with an empty TZDIR: the cheapest, the
+# median and the dearest name.
 # A measurement, not a test: it prints the figures it judges by, the goals
 # beside them, and exits 0 whatever they are.
+#
+# The executable is measured as a copy at a path of fixed length
+# (/tmp/quorvel-bench.XXXXXX/quorvel): the instructions of a run move by
+# some 150 with the length of its path, which the kernel hands to it.
 #
 # Usage: bench/startup.sh [path/to/quorvel]
 # Without a path it builds the linux-x86_64 preset (static, musl) and
@@ -27,9 +34,9 @@ else
 fi
 runs=${RUNS:-2000}
 
-for tool in hyperfine valgrind cc awk; do
+for tool in hyperfine valgrind cc awk python3; do
     command -v "$tool" >/dev/null 2>&1 || {
-        echo "$tool is not installed (Debian packages: hyperfine valgrind time gcc)"
+        echo "$tool is not installed (Debian packages: hyperfine valgrind time gcc python3)"
         exit 1
     }
 done
@@ -38,8 +45,11 @@ done
     exit 1
 }
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+cp "$quorvel" "$work/quorvel"
+built=$quorvel
+quorvel=$work/quorvel
 
 # --- the floor ---------------------------------------------------------------
 case $(uname -m) in
@@ -55,7 +65,7 @@ floor=$work/floor
 
 base_env=(env -i HOME=/ LOGNAME="${LOGNAME:-root}" PATH=/usr/bin:/bin SHELL=/bin/sh)
 size=$(stat -c %s "$quorvel")
-echo "executable:  $quorvel ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true))"
+echo "executable:  $built ($(file -b "$quorvel" 2>/dev/null | cut -d, -f1-2 || true)), run as $quorvel"
 
 # Equal bounds make the empty window: the run reads the clock and the zone,
 # and prints the report, like any other, and always exits 0.
@@ -123,8 +133,28 @@ peak_rss() {
     echo "$most"
 }
 
+# Every name of the built-in table with an empty TZDIR: a failed open, the
+# search and the name's entry.
+measure_built_in() {
+    mkdir -p "$work/empty"
+    python3 "$root/tools/make-zone-table.py" --names "$root/zone-table/zone_table_data.cpp" |
+        while IFS= read -r name; do
+            cron=("${base_env[@]}" "TZDIR=$work/empty" "TZ=$name")
+            echo "$(instructions "$quorvel" "${args[@]}") $name"
+        done | sort -n >"$work/built_in"
+    echo
+    echo "without a zone database (TZDIR empty), instructions of a report run, $(wc -l <"$work/built_in") names:"
+    awk '{ n[NR] = $1; name[NR] = $2 }
+        END {
+            m = int((NR + 1) / 2)
+            printf "  cheapest %s (%s), median %s (%s), dearest %s (%s); goal at most 8000: %s\n",
+                   n[1], name[1], n[m], name[m], n[NR], name[NR], n[NR] <= 8000 ? "met" : "NOT MET"
+        }' "$work/built_in"
+}
+
 measure
 measure "${TZ:-America/New_York}"
+measure_built_in
 echo
 echo "where the instructions go: valgrind --tool=callgrind --callgrind-out-file=cg.out QUORVEL 12:00 12:00"
 echo "                           callgrind_annotate --inclusive=yes cg.out (on an unstripped build)"

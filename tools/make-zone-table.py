@@ -3,6 +3,7 @@
 
     python3 tools/make-zone-table.py [ZONE_FOLDER] [--binary FILE | --source FILE]
     python3 tools/make-zone-table.py [ZONE_FOLDER] --compare TABLE_SOURCE
+    python3 tools/make-zone-table.py --names TABLE_SOURCE
 
 ZONE_FOLDER defaults to /usr/share/zoneinfo. It must be built "fat" (zic -b
 fat, as Debian builds it): a slim folder leaves out changes that its rule
@@ -11,11 +12,14 @@ that leads to a zone file there (canonical zones, links and backward names,
 but not the posix/ and right/ copies, localtime or posixrules) gets the
 rules in force from the table's start on: 1 January of the release's year
 at 00:00 in the easternmost zone (UTC+14), when that day has begun
-everywhere. An entry holds the change in force at the start, moved to it,
-and the changes after it, but not those at the end that the footer rule
-gives anyway; a zone whose footer names a fixed offset holds that offset
-alone. So an entry depends on what the zone does from the start on, not on
-how zic wrote the file, and names whose rules are the same share one.
+everywhere. An entry holds the type in force at the start, as a change at
+the start, then each change of offset or daylight flag in the release's
+year and the ten after it, whether the file or its footer rule gives it;
+then the later changes that the footer rule does not give, and the rule. A
+zone that keeps one offset from the start on holds that offset alone, with
+neither change nor rule. So an entry depends on what the zone does from the
+start on, not on how zic wrote the file, and names whose rules are the same
+share one.
 
 --source writes the C++ file that the build compiles
 (zone-table/zone_table_data.cpp); --binary writes the table's bytes alone.
@@ -28,6 +32,8 @@ entries of ZONE_FOLDER from that table's start, and writes
   same NAME             for a name whose entry is the same in both
   other NAME            for a name of either that the other lacks or whose
                         entry differs (its rules changed between releases)
+
+--names writes the names of the table in a source file, one a line.
 
 The table's layout, every number big-endian:
 
@@ -499,7 +505,7 @@ def main(argv):
     args = list(argv)
     while args:
         arg = args.pop(0)
-        if arg in ("--binary", "--source", "--compare") and args:
+        if arg in ("--binary", "--source", "--compare", "--names") and args:
             options[arg] = args.pop(0)
         elif not arg.startswith("-"):
             folder = arg
@@ -507,6 +513,10 @@ def main(argv):
             print(__doc__.split("\n\n")[1], file=sys.stderr)
             return 2
     try:
+        if "--names" in options:
+            _, _, names = read_table(table_of_source(options["--names"]))
+            sys.stdout.write("".join(name + "\n" for name in sorted(names)))
+            return 0
         if "--compare" in options:
             sys.stdout.write(comparison(folder, options["--compare"]))
             return 0

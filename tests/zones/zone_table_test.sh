@@ -189,8 +189,8 @@ at_moment() {
 }
 
 # The table's first minute, 20:00 UTC the evening before the release year
-# and the last minute of that year in UTC, for every name; and what the
-# documents say Sydney shows at 20:00.
+# and the last minute of that year in UTC, for every name; and the start
+# and the example that docs/time-zones.md gives.
 year_start_cases() {
     need_faketime
     [ "$(TZ=UTC0 fake_clock 946684800 "$exe" 00:00 00:00)" = \
@@ -203,12 +203,30 @@ year_start_cases() {
         done <"$work/all"
     done
     summary "the first hours of the release year"
+    documented_year_start
+}
+
+# docs/time-zones.md: "00:00 at UTC+14 (HH:MM UTC on DAY MONTH YEAR)",
+# the table's start, and "before: at HH:MM UTC on DAY MONTH YEAR, `ZONE`
+# shows HH:MM", an example in its first hours.
+documented_year_start() {
+    local page start example zone shown moment got
+    page=$(tr '\n' ' ' <"$sources/docs/time-zones.md" | tr -s ' ')
+    start=$(sed -n 's/.*00:00 at UTC+14 (\([0-9:]*\) UTC on \([^)]*\)).*/\2 \1 UTC/p' <<<"$page")
     check
-    local sydney
-    sydney=$(TZDIR=$work/empty TZ=Australia/Sydney fake_clock $((table_start + 10 * 3600)) \
-        "$exe" 00:00 00:00)
-    [ "${sydney:4:5}" = 07:00 ] || fail "at 20:00 UTC before the release year" \
-        "Australia/Sydney shows ${sydney:4:5}, the documents say 07:00"
+    [ "$(date -u -d "$start" +%s 2>/dev/null)" = "$table_start" ] ||
+        fail "docs/time-zones.md puts the table's start at '$start', the table at @$table_start"
+    IFS='|' read -r example zone shown < <(sed -n \
+        's/.*before: at \([0-9:]*\) UTC on \([^,]*\), `\([^`]*\)` shows \([0-9:]*\).*/\2 \1 UTC|\3|\4/p' <<<"$page")
+    moment=$(date -u -d "$example" +%s 2>/dev/null)
+    check
+    if [ -z "$moment" ] || ((moment < table_start || moment >= table_start + 14 * 3600)); then
+        fail "docs/time-zones.md gives no example in the table's first hours: '$example'"
+        return
+    fi
+    got=$(TZDIR=$work/empty TZ=$zone fake_clock "$moment" "$exe" 00:00 00:00)
+    [ "${got:4:5}" = "$shown" ] ||
+        fail "at $example TZ=$zone shows ${got:4:5}, docs/time-zones.md says $shown"
 }
 
 mkdir -p "$work/empty"
