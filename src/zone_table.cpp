@@ -23,19 +23,37 @@ uint32_t read_32(const unsigned char* at) {
     return uint32_t{read_16(at)} << 16 | read_16(at + 2);
 }
 
-// The table's parts, each checked to lie inside its bytes.
+// A run of records, each `stride` bytes, whose first two bytes say where
+// the record's part of a pool ends: the part starts where the record
+// before ends, the first at 0. `limit` is the pool's size.
+struct record_run {
+    const unsigned char* records;
+    size_t stride;
+    size_t limit;
+};
+
+struct extent {
+    size_t start, end;
+};
+
+// The part of record `index`, or false when it ends before it starts or
+// past the pool.
+bool extent_of(const record_run& run, size_t index, extent& out) {
+    out.start = index == 0 ? 0 : read_16(run.records + (index - 1) * run.stride);
+    out.end = read_16(run.records + index * run.stride);
+    return out.start <= out.end && out.end <= run.limit;
+}
+
+// The table's parts, each checked to lie inside its bytes. A folder's
+// record says where its name ends in the folder text and where its names
+// end among the name records.
 struct table_parts {
     uint32_t start;
-    unsigned folder_count, name_count, entry_count;
-    const unsigned char* folders; // folder_count records
-    const unsigned char* names;   // name_count records
-    const unsigned char* entries; // entry_count records
+    size_t folder_count, entry_count;
+    record_run folders, folder_names, names, entries;
     const char* folder_text;
-    size_t folder_text_size;
     const char* name_text;
-    size_t name_text_size;
     const unsigned char* entry_pool;
-    size_t entry_pool_size;
 };
 
 bool split_table(const unsigned char* table, size_t size, table_parts& parts) {
@@ -43,40 +61,27 @@ bool split_table(const unsigned char* table, size_t size, table_parts& parts) {
         return false;
     parts.start = read_32(table + 8);
     parts.folder_count = read_16(table + 12);
-    parts.name_count = read_16(table + 14);
+    const size_t name_count = read_16(table + 14);
     parts.entry_count = read_16(table + 16);
-    parts.folder_text_size = read_16(table + 18);
-    parts.name_text_size = read_16(table + 20);
-    parts.entry_pool_size = read_16(table + 22);
+    const size_t folder_text_size = read_16(table + 18);
+    const size_t name_text_size = read_16(table + 20);
+    const size_t entry_pool_size = read_16(table + 22);
     const size_t needed = header_size + parts.folder_count * folder_record +
-                          parts.name_count * name_record + parts.entry_count * entry_record +
-                          parts.folder_text_size + parts.name_text_size + parts.entry_pool_size;
+                          name_count * name_record + parts.entry_count * entry_record +
+                          folder_text_size + name_text_size + entry_pool_size;
     if (needed > size)
         return false;
-    parts.folders = table + header_size;
-    parts.names = parts.folders + parts.folder_count * folder_record;
-    parts.entries = parts.names + parts.name_count * name_record;
-    parts.folder_text =
-        reinterpret_cast<const char*>(parts.entries + parts.entry_count * entry_record);
-    parts.name_text = parts.folder_text + parts.folder_text_size;
-    parts.entry_pool =
-        reinterpret_cast<const unsigned char*>(parts.name_text) + parts.name_text_size;
+    const unsigned char* folders = table + header_size;
+    const unsigned char* names = folders + parts.folder_count * folder_record;
+    const unsigned char* entries = names + name_count * name_record;
+    parts.folders = {folders, folder_record, folder_text_size};
+    parts.folder_names = {folders + 2, folder_record, name_count};
+    parts.names = {names, name_record, name_text_size};
+    parts.entries = {entries, entry_record, entry_pool_size};
+    parts.folder_text = reinterpret_cast<const char*>(entries + parts.entry_count * entry_record);
+    parts.name_text = parts.folder_text + folder_text_size;
+    parts.entry_pool = reinterpret_cast<const unsigned char*>(parts.name_text) + name_text_size;
     return true;
-}
-
-// A record names where its text (or its run of records) ends; it starts
-// where the one before ends.
-struct extent {
-    size_t start, end;
-};
-
-// The extent of record `index`, or false when it runs backwards or past
-// `limit`.
-bool extent_of(const unsigned char* records, size_t stride, unsigned index, size_t limit,
-               extent& out) {
-    out.start = index == 0 ? 0 : read_16(records + (index - 1) * stride);
-    out.end = read_16(records + size_t{index} * stride);
-    return out.start <= out.end && out.end <= limit;
 }
 
 // A part of a name, without a terminator.
@@ -96,13 +101,15 @@ int compare(name_part key, const char* text, size_t size) {
 constexpr int not_found = -1;
 constexpr int damaged = -2;
 
-// The record among `low` to `high` - 1 whose text in `pool` is `key`.
-int search(const unsigned char* records, size_t stride, unsigned low, unsigned high,
-           const char* pool, size_t pool_size, name_part key) {
+// The record of `run`, among those of `among`, whose part of `pool` is
+// `key`; not_found, or damaged.
+int search(const record_run& run, const char* pool, extent among, name_part key) {
+    size_t low = among.start;
+    size_t high = among.end;
     while (low < high) {
-        const unsigned middle = low + (high - low) / 2;
+        const size_t middle = low + (high - low) / 2;
         extent text{};
-        if (!extent_of(records, stride, middle, pool_size, text))
+        if (!extent_of(run, middle, text))
             return damaged;
         const int order = compare(key, pool + text.start, text.end - text.start);
         if (order == 0)
@@ -116,41 +123,39 @@ int search(const unsigned char* records, size_t stride, unsigned low, unsigned h
 }
 
 // "America/New_York": "America/" and "New_York"; "UTC": "" and "UTC".
-void split_name(const char* name, name_part& folder, name_part& rest) {
+struct folder_and_rest {
+    name_part folder, rest;
+};
+
+folder_and_rest split_name(const char* name) {
     size_t end = 0;
     size_t rest_start = 0;
     for (; name[end] != '\0'; ++end)
         if (name[end] == '/')
             rest_start = end + 1;
-    folder = {name, rest_start};
-    rest = {name + rest_start, end - rest_start};
+    return {{name, rest_start}, {name + rest_start, end - rest_start}};
 }
 
 // The record of `name`, not_found, or damaged.
 int find_name(const table_parts& parts, const char* name) {
-    name_part folder{};
-    name_part rest{};
-    split_name(name, folder, rest);
-    const int found = search(parts.folders, folder_record, 0, parts.folder_count, parts.folder_text,
-                             parts.folder_text_size, folder);
-    if (found < 0)
-        return found;
+    const folder_and_rest split = split_name(name);
+    const int folder =
+        search(parts.folders, parts.folder_text, {0, parts.folder_count}, split.folder);
+    if (folder < 0)
+        return folder;
     extent names{};
-    if (!extent_of(parts.folders + 2, folder_record, static_cast<unsigned>(found), parts.name_count,
-                   names))
+    if (!extent_of(parts.folder_names, static_cast<size_t>(folder), names))
         return damaged;
-    return search(parts.names, name_record, static_cast<unsigned>(names.start),
-                  static_cast<unsigned>(names.end), parts.name_text, parts.name_text_size, rest);
+    return search(parts.names, parts.name_text, names, split.rest);
 }
 
 // The instants count from the table's start, in 32 bits; the footer fills
 // the rest of the entry.
-zone_fault read_entry(const table_parts& parts, unsigned number, zone_data& zone) {
+zone_fault read_entry(const table_parts& parts, size_t number, zone_data& zone) {
     if (number >= parts.entry_count)
         return zone_fault::bad_entry_number;
     extent bytes{};
-    if (!extent_of(parts.entries, entry_record, number, parts.entry_pool_size, bytes) ||
-        bytes.end - bytes.start < entry_head)
+    if (!extent_of(parts.entries, number, bytes) || bytes.end - bytes.start < entry_head)
         return zone_fault::bad_entry;
     const unsigned char* entry = parts.entry_pool + bytes.start;
     const size_t type_count = entry[0];
@@ -190,7 +195,7 @@ zone_fault find_table_zone(const unsigned char* table, size_t size, const char* 
         return zone_fault::bad_name;
     if (found == not_found)
         return zone_fault::not_in_table;
-    const unsigned number = parts.names[size_t(found) * name_record + 2];
+    const size_t number = parts.names.records[static_cast<size_t>(found) * name_record + 2];
     return read_entry(parts, number, zone);
 }
 

@@ -68,7 +68,8 @@ std::vector<std::string> names_of(const std::string& table) {
     const std::size_t name_count = number_at(table, 14, 2);
     const std::size_t folders = 24;
     const std::size_t names = folders + folder_count * 4;
-    const std::size_t folder_text = names + name_count * 3 + number_at(table, 16, 2) * 2;
+    const std::size_t folder_text =
+        names + name_count * 3 + std::size_t{number_at(table, 16, 2)} * 2;
     const std::size_t name_text = folder_text + number_at(table, 18, 2);
     std::vector<std::string> found;
     std::size_t folder_start = 0;
@@ -241,6 +242,13 @@ std::string shell_output(const std::string& command) {
         .value_or("");
 }
 
+// zic writes the zones of tzdata.zi `zi` into the folder `made` in the
+// form given, and the release's tzdata.zi is copied beside them.
+std::string zic_command(const std::string& form, const std::string& zi, const std::string& made) {
+    return "PATH=$PATH:/usr/sbin zic -b " + form + " -d '" + made + "' '" + zi + "' && cp '" + zi +
+           "' '" + made + "'";
+}
+
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -261,13 +269,10 @@ TEST(zone_table, a_fat_folder_gives_the_databases_table_and_a_slim_one_is_refuse
          "zic does not run (Debian package: libc-bin)");
     const quorvel::oracle::scratch_folder out;
     ASSERT_FALSE(out.path().empty());
-    for (const std::string form : {"fat", "slim"}) {
-        const std::string made = out.path() + "/" + form;
-        EXPECT_TRUE(ends_with(shell_output("PATH=$PATH:/usr/sbin zic -b " + form + " -d '" + made +
-                                           "' '" + zi + "' && cp '" + zi + "' '" + made + "'"),
-                              "status 0\n"))
+    for (const std::string form : {"fat", "slim"})
+        EXPECT_TRUE(
+            ends_with(shell_output(zic_command(form, zi, out.path() + "/" + form)), "status 0\n"))
             << "zic -b " << form;
-    }
     const auto make = [&out](const std::string& from, const std::string& table) {
         return shell_output("python3 tools/make-zone-table.py '" + from + "' --binary '" +
                             out.path() + "/" + table + "'");
