@@ -12,7 +12,7 @@
 #   - peak resident memory with GNU time, against /bin/true.
 # Then the instructions of one run for each form of TZ: unset, a zone file,
 # a built-in zone (with an empty TZDIR), rule strings and a misspelt name;
-# with TABLE=all, every name of the zone database as a built-in zone too,
+# with TABLE=all, every name of the built-in table with an empty TZDIR too,
 # of which it shows the cheapest, the median and the dearest (ten minutes).
 # A measurement, not a test: it prints the figures it judges by, the goals
 # beside them, and exits 0 whatever they are.
@@ -36,9 +36,9 @@ else
 fi
 runs=${RUNS:-2000}
 
-for tool in hyperfine valgrind cc awk; do
+for tool in hyperfine valgrind cc awk python3; do
     command -v "$tool" >/dev/null 2>&1 || {
-        echo "$tool is not installed (Debian packages: hyperfine valgrind time gcc)"
+        echo "$tool is not installed (Debian packages: hyperfine valgrind time gcc python3)"
         exit 1
     }
 done
@@ -147,18 +147,9 @@ form() {
         'BEGIN { printf "%-42s %-8s %-14s %s\n", l, n, "at most 8000", n <= 8000 ? "met" : "NOT MET" }'
 }
 
-# The names of the zone database that the built-in table holds: every file
-# that begins with TZif but for the posix/ and right/ copies, localtime and
-# posixrules.
+# The names of the built-in table, as the script reads them from its data.
 zone_names() {
-    (cd /usr/share/zoneinfo && find . \( -path ./posix -o -path ./right \) -prune -o \
-        \( -type f -o -type l \) -print) | sed 's|^\./||' | LC_ALL=C sort |
-        while IFS= read -r name; do
-            case $name in localtime | posixrules) continue ;; esac
-            if [ "$(head -c 4 "/usr/share/zoneinfo/$name" 2>/dev/null)" = TZif ]; then
-                printf '%s\n' "$name"
-            fi
-        done
+    python3 "$root/tools/make-zone-table.py" --names "$root/zone-table/zone_table_data.cpp"
 }
 
 # Every name as a built-in zone: the cheapest, the median and the dearest.

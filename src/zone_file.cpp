@@ -16,7 +16,17 @@ constexpr unsigned type_size = 6;
 // each run, so where the compiler offers it an instant is one load and a
 // byte swap rather than eight loads.
 uint32_t big_endian_32(const unsigned char* at) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return __builtin_bswap32(raw);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    uint32_t raw;
+    memcpy(&raw, at, sizeof raw);
+    return raw;
+#else
     return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+#endif
 }
 
 uint64_t big_endian_64(const unsigned char* at) {
@@ -253,7 +263,7 @@ zone_fault read_zone(const unsigned char* bytes, size_t size, zone_data& zone) {
 bool zone_local_time(const zone_data& zone, int64_t instant, tm& out) {
     if (!civil::in_range(instant))
         return false;
-    const int64_t last = last_transition(zone, instant);
+    const int64_t last = last_transition(zone, instant - zone.base);
     const leap_state leap = leap_at(zone, instant);
     // The footer's changes fall on the clock without leap seconds.
     const int64_t corrected = instant - leap.correction;

@@ -22,6 +22,7 @@ struct zone_data {
     uint32_t leap_count = 0;
     uint32_t first_standard = 0; // the type before the first transition
     unsigned width = 8;          // bytes per instant: 4 in version 1 data
+    int64_t base = 0;            // what the instants count from: 0 in a file
     bool has_rule = false;       // false for an empty footer or none
     posix_rule rule;             // the footer's, for instants after the table
 };
@@ -43,9 +44,10 @@ enum class zone_fault : unsigned char {
     bad_footer,          // a footer that is no rule string
     trailing_bytes,      // bytes after the footer (version 1: after the data)
     // The built-in table (zone_table.hpp):
-    not_in_table, // no such name: not damage, but no zone either
-    bad_name,     // a name outside the table's names, or without its end
-    bad_entry,    // an entry number or entry outside the table's entries
+    not_in_table,     // no such name: not damage, but no zone either
+    bad_name,         // a name outside the table's names
+    bad_entry_number, // an entry number at or past the entry count
+    bad_entry,        // an entry outside the table's entries
 };
 
 // Checks the header's counts against the file's length, finds the data and

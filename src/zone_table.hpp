@@ -5,15 +5,17 @@
 #include <stddef.h>
 
 // The rules of every zone name of the tz database from the start of the
-// table's release year on, for a machine without a zone database. The
-// table's bytes are laid out as tools/make-zone-table.py describes.
+// table's release year on (1 January 00:00 at UTC+14), for a machine
+// without a zone database. The table's bytes are laid out as
+// tools/make-zone-table.py describes; zone-table/ holds the built-in one.
 namespace quorvel::tz {
 
 extern const unsigned char builtin_zone_table[];
 extern const size_t builtin_zone_table_size;
 
 // Finds `name` in the table's `size` bytes (a binary search over its
-// names) and points `zone` at its entry: transitions with 64-bit instants,
+// folders, then over the names in the folder) and points `zone` at its
+// entry: transitions with 32-bit instants counted from the table's start,
 // their types and the footer's rule. Every offset and count of the table
 // that the search and the entry use is checked against its bounds first;
 // `zone` is of use only when the result is none.

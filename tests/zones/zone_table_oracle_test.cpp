@@ -3,8 +3,10 @@
 // by the command docs/building.md gives answers, from the start of its
 // release year to 2400, as glibc does with the machine's zone file of each
 // name. When the machine has the committed table's release, the made table
-// must be the committed one, byte for byte; when not, the test names both
-// releases and does not fail.
+// must be the committed one, byte for byte; when it has another release, the
+// test says so and does not fail for it. A fat folder that zic makes from
+// the machine's tzdata.zi gives the same table as the machine's database,
+// and a slim one is refused.
 #include "glibc_answers.hpp"
 #include "local_fields.hpp"
 #include "need_tool.hpp"
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,18 +49,44 @@ std::string read_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The names of a table, read from its bytes by the layout alone.
+// A big-endian number of `size` bytes at `at` in a table.
+std::uint32_t number_at(const std::string& table, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value = value << 8 | static_cast<unsigned char>(table.at(at + i));
+    return value;
+}
+
+// The instant a table starts at, and its names, read from its bytes by the
+// layout alone.
+std::int64_t start_of(const std::string& table) {
+    return number_at(table, 8, 4);
+}
+
 std::vector<std::string> names_of(const std::string& table) {
-    const auto at_16 = [&table](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(table[at])) << 8 |
-               static_cast<unsigned char>(table[at + 1]);
-    };
-    const unsigned count = at_16(0);
-    const std::size_t pool = 16 + count * 4 + at_16(2) * 2;
-    std::vector<std::string> names;
-    for (unsigned i = 0; i < count; ++i)
-        names.emplace_back(table.c_str() + pool + at_16(16 + i * 4));
-    return names;
+    const std::size_t folder_count = number_at(table, 12, 2);
+    const std::size_t name_count = number_at(table, 14, 2);
+    const std::size_t folders = 24;
+    const std::size_t names = folders + folder_count * 4;
+    const std::size_t folder_text =
+        names + name_count * 3 + std::size_t{number_at(table, 16, 2)} * 2;
+    const std::size_t name_text = folder_text + number_at(table, 18, 2);
+    std::vector<std::string> found;
+    std::size_t folder_start = 0;
+    std::size_t name_start = 0;
+    for (std::size_t folder = 0; folder < folder_count; ++folder) {
+        const std::size_t folder_end = number_at(table, folders + folder * 4, 2);
+        const std::string prefix =
+            table.substr(folder_text + folder_start, folder_end - folder_start);
+        for (std::size_t name = found.size(); name < number_at(table, folders + folder * 4 + 2, 2);
+             ++name) {
+            const std::size_t name_end = number_at(table, names + name * 3, 2);
+            found.push_back(prefix + table.substr(name_text + name_start, name_end - name_start));
+            name_start = name_end;
+        }
+        folder_start = folder_end;
+    }
+    return found;
 }
 
 // The command docs/building.md gives for refreshing the table.
@@ -87,7 +116,8 @@ made_by_script made_from(const std::string& folder) {
     if (out.path().empty())
         return {};
     std::string command = replaced(documented_command(), "/usr/share/zoneinfo", "'" + folder + "'");
-    command = replaced(command, "src/zone_table_data.cpp", "'" + out.path() + "/source.cpp'");
+    command =
+        replaced(command, "zone-table/zone_table_data.cpp", "'" + out.path() + "/source.cpp'");
     command += " --binary '" + out.path() + "/table'";
     // The command as a reader runs it: by sh, from the top of the sources.
     command.insert(0, "cd '" QUORVEL_SOURCE_DIR "' && ");
@@ -103,14 +133,17 @@ bool python_runs() {
         .has_value();
 }
 
-// The instants a name is compared at: each change of its file from `from`
-// until 2038, a second either side, and random ones until 2400.
+// The instants a name is compared at: each hour of the table's first day,
+// each change of its file from `from` until 2038, a second either side, and
+// random ones until 2400.
 std::vector<std::int64_t> instants_for(const std::string& file, std::int64_t from,
                                        std::mt19937_64& random) {
     using quorvel::hardening::days_from_civil;
     const std::int64_t until_2038 = days_from_civil({2038, 1, 1}) * day_seconds;
     const std::int64_t until_2400 = days_from_civil({2400, 1, 1}) * day_seconds;
-    std::vector<std::int64_t> instants{from};
+    std::vector<std::int64_t> instants;
+    for (std::int64_t hour = 0; hour <= 24; ++hour)
+        instants.push_back(from + hour * quorvel::oracle::hour_seconds);
     zone_data zone;
     const std::vector<unsigned char> bytes(file.begin(), file.end());
     if (quorvel::tz::read_zone(bytes.data(), bytes.size(), zone) == zone_fault::none) {
@@ -154,17 +187,22 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
         EXPECT_TRUE(made == committed) << "the built-in table is not what the script makes "
                                           "from tzdata "
                                        << made_version;
-        EXPECT_TRUE(script.source == read_bytes(QUORVEL_SOURCE_DIR "/src/zone_table_data.cpp"))
-            << "src/zone_table_data.cpp is not what the documented command makes";
+        EXPECT_TRUE(script.source ==
+                    read_bytes(QUORVEL_SOURCE_DIR "/zone-table/zone_table_data.cpp"))
+            << "zone-table/zone_table_data.cpp is not what the documented command makes";
     } else {
-        std::printf("note: the built-in zone table is tzdata %s, this machine's database %s; "
-                    "a table made from the machine's database is compared instead\n",
+        std::printf("note: the built-in zone table is tzdata %s, this machine's database is "
+                    "another release, %s; a table made from the machine's database is compared "
+                    "instead\n",
                     committed_version.c_str(), made_version.c_str());
-        RecordProperty("built_in_table_release_differs", committed_version + " != " + made_version);
+        RecordProperty("built_in_table_release", committed_version + ", machine " + made_version);
     }
-    const std::int64_t from =
-        quorvel::hardening::days_from_civil({std::stoi(made_version.substr(0, 4)), 1, 1}) *
-        day_seconds;
+    // From 1 January of the release's year, 00:00 at UTC+14.
+    const std::int64_t from = start_of(made);
+    EXPECT_EQ(from,
+              quorvel::hardening::days_from_civil({std::stoi(made_version.substr(0, 4)), 1, 1}) *
+                      day_seconds -
+                  14 * quorvel::oracle::hour_seconds);
     // Random instants, the same for a seed the run prints.
     const char* seed_text = std::getenv("QUORVEL_ZONE_SEED");
     const unsigned seed =
@@ -194,6 +232,64 @@ TEST(zone_table, every_name_answers_as_the_machines_zone_file) {
     EXPECT_EQ(failures, 0);
 }
 
+// `command` run by sh from the top of the sources: what it writes to its
+// standard output and error, then its exit status as "status N".
+std::string shell_output(const std::string& command) {
+    const std::string whole =
+        "cd '" QUORVEL_SOURCE_DIR "' && { " + command + "; } 2>&1; echo \"status $?\"";
+    return quorvel::oracle::run_program({"sh", "-c", whole}, quorvel::oracle::zdump_environment(),
+                                        "/dev/null")
+        .value_or("");
+}
+
+// zic writes the zones of tzdata.zi `zi` into the folder `made` in the
+// form given, and the release's tzdata.zi is copied beside them.
+std::string zic_command(const std::string& form, const std::string& zi, const std::string& made) {
+    return "PATH=$PATH:/usr/sbin zic -b " + form + " -d '" + made + "' '" + zi + "' && cp '" + zi +
+           "' '" + made + "'";
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// zic writes a folder "fat", with every change to 2037 and the 32-bit data,
+// as Debian builds its package, or "slim", with the changes its footers do
+// not give and the 64-bit data alone. A slim folder lacks Gaza's and
+// Hebron's changes from 2073 to 2086: the script refuses it rather than
+// make another table. A fat one gives the table the database gives.
+TEST(zone_table, a_fat_folder_gives_the_databases_table_and_a_slim_one_is_refused) {
+    const std::string folder = quorvel::oracle::zone_folder();
+    const std::string zi = folder + "/tzdata.zi";
+    NEED(std::filesystem::exists(zi),
+         "no zone database with its tzdata.zi under " + folder + " (Debian package: tzdata)");
+    NEED(python_runs(), "python3 does not run (Debian package: python3)");
+    NEED(ends_with(shell_output("PATH=$PATH:/usr/sbin zic --version"), "status 0\n"),
+         "zic does not run (Debian package: libc-bin)");
+    const quorvel::oracle::scratch_folder out;
+    ASSERT_FALSE(out.path().empty());
+    for (const std::string form : {"fat", "slim"})
+        EXPECT_TRUE(
+            ends_with(shell_output(zic_command(form, zi, out.path() + "/" + form)), "status 0\n"))
+            << "zic -b " << form;
+    const auto make = [&out](const std::string& from, const std::string& table) {
+        return shell_output("python3 tools/make-zone-table.py '" + from + "' --binary '" +
+                            out.path() + "/" + table + "'");
+    };
+    ASSERT_EQ(make(folder, "database.table"), "status 0\n");
+    EXPECT_EQ(make(out.path() + "/fat", "fat.table"), "status 0\n");
+    const std::string database = read_bytes(out.path() + "/database.table");
+    EXPECT_FALSE(database.empty());
+    EXPECT_TRUE(read_bytes(out.path() + "/fat.table") == database)
+        << "a fat folder that zic made from " << zi << " gives another table than " << folder;
+    const std::string slim = make(out.path() + "/slim", "slim.table");
+    EXPECT_TRUE(ends_with(slim, "status 1\n")) << slim;
+    EXPECT_NE(slim.find("make-zone-table: "), std::string::npos) << slim;
+    EXPECT_NE(slim.find("slim"), std::string::npos) << slim;
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/slim.table"));
+}
+
 // The committed table holds every name it lists, each with a valid entry,
 // whatever the machine holds.
 TEST(zone_table, the_committed_table_is_whole) {
@@ -201,7 +297,15 @@ TEST(zone_table, the_committed_table_is_whole) {
                                 quorvel::tz::builtin_zone_table_size);
     const std::vector<std::string> names = names_of(committed);
     EXPECT_GT(names.size(), 500U);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    // In the table's order: by folder (up to the last '/'), then by the rest.
+    const auto folder_first = [](const std::string& name) {
+        const std::size_t rest = name.rfind('/') + 1;
+        return std::make_pair(name.substr(0, rest), name.substr(rest));
+    };
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                               [&folder_first](const std::string& a, const std::string& b) {
+                                   return folder_first(a) < folder_first(b);
+                               }));
     for (const std::string& name : names) {
         EXPECT_EQ(look_up(committed, name.c_str()), zone_fault::none) << name;
         EXPECT_EQ(look_up(committed, (name + "x").c_str()), zone_fault::not_in_table) << name;

@@ -80,6 +80,11 @@ export LC_ALL=C
 wrap=()
 guard=()
 expect=()
+# A part may let the minute alone differ from `date`'s in a case, where
+# another release of the zone rules answers (zone_table_test.sh): it sets
+# minute_may_differ for the case and defines `forgive CASE WHAT`, which
+# counts it. A crash, a status, a line of another form still fail.
+minute_may_differ=
 
 # disagree CASE WHAT: a failure, shown while few.
 disagree() {
@@ -128,7 +133,11 @@ as_date() {
         return
     fi
     IFS= read -r -d '' got <"$work/out"
-    if [ "$status" != 0 ] || [ -s "$work/err" ] ||
+    local line_of='^Now\(([01][0-9]|2[0-3]):[0-5][0-9]\) is not between Start-Time\(00:00\) and End-Time\(00:00\)\.'$'\n''$'
+    if [ -n "$minute_may_differ" ] && [ "$status" = 0 ] && ! [ -s "$work/err" ] &&
+        [[ $got =~ $line_of ]] && [ "${got:4:5}" != "$before" ]; then
+        forgive "$label" "date shows $before, the executable ${got:4:5}"
+    elif [ "$status" != 0 ] || [ -s "$work/err" ] ||
         [ "$got" != "Now($before) is not between Start-Time(00:00) and End-Time(00:00)."$'\n' ]; then
         shorten written "$(cat "$work/out" "$work/err")"
         disagree "$label" "date shows $before; status $status, wrote: $written"
