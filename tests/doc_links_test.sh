@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Every link of README.md and docs/*.md leads somewhere: a relative link to
-# a file or folder that exists, and a #fragment to a heading of the page it
-# names, as GitHub makes anchors of headings; a link text that names a page
-# (docs/time-zones.md) names one that exists. Links to other sites are not
-# followed (the tests run offline). The checker is first run on pages made
-# here, whose broken links are known, so that it cannot pass by finding
-# nothing.
+# Every link of README.md, docs/*.md and zone-table/README.md leads
+# somewhere: a relative link to a file or folder that exists, and a
+# #fragment to a heading of the page it names, as GitHub makes anchors of
+# headings; a link text that names a page (docs/time-zones.md) names one
+# that exists. Links to other sites are not followed (the tests run
+# offline). The checker is first run on pages made here, whose broken links
+# are known, so that it cannot pass by finding nothing.
 # Usage: doc_links_test.sh
 set -u
 
@@ -69,7 +69,7 @@ wanted:
 $want"
 
 # The project's pages.
-pages=("$repo/README.md" "$repo"/docs/*.md)
+pages=("$repo/README.md" "$repo"/docs/*.md "$repo/zone-table/README.md")
 check
 [ "${#pages[@]}" -ge 5 ] || fail "wanted README.md and the pages of docs/, found: ${pages[*]}"
 check
