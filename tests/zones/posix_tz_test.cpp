@@ -249,7 +249,7 @@ TEST(posix_tz, the_last_week_of_every_month) {
                 days_from_civil({month == 12 ? year + 1 : year, month % 12 + 1, 1}) - 1;
             const long long sunday = last_day - quorvel::hardening::weekday_from_days(last_day);
             const std::string rule = "XXX0YYY,M" + std::to_string(month) + ".5.0,J365/25";
-            const std::int64_t change = sunday * 86400 + 2 * h;
+            const std::int64_t change = sunday * 86400 + std::int64_t{2} * h;
             const moment rows[] = {
                 {rule.c_str(), change - 1, false, "before the last Sunday's 02:00"},
                 {rule.c_str(), change, true, "the last Sunday's 02:00"},
