@@ -1,4 +1,4 @@
-#include "zone_reader_posix.hpp"
+#include "zone_reader.hpp"
 
 #include <gtest/gtest.h>
 
