@@ -167,9 +167,10 @@ read_tz_values=(
     EST5EDT IST-5:30 XXX-5:30:15 XXX+11:45 CEST-2 XXX-25
 )
 # TZ values that name no zone, which Windows' own zone stands in for: a
-# misspelt name, a folder of the table's names, junk, ':' alone, and
-# lookalikes that a best-fit conversion would make IST-5:30.
-set_aside_tz_values=(Europe/Berln Europe ab3 : ＩＳＴ-5:30 IST−5:30)
+# misspelt name, a folder of the table's names, junk, ':' alone, a full
+# Windows path, and lookalikes that a best-fit conversion would make
+# IST-5:30.
+set_aside_tz_values=(Europe/Berln Europe ab3 : 'C:\zoneinfo\Europe\Berlin' ＩＳＴ-5:30 IST−5:30)
 
 # make_test_zones FOLDER: a folder of zones in FOLDER, as a TZDIR, whose
 # name needs UTF-16 to be opened by (a character beyond the basic plane

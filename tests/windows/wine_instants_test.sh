@@ -92,6 +92,13 @@ for value in "${tzdir_set_aside_values[@]}"; do
     compare_zone "TZ=$value with TZDIR" "$value" "$test_zones"
     grep -q 'no zone' "$work/fields.native" && no_zone=$((no_zone + 1))
 done
+# Set but empty, TZ leaves the choice to Windows, as unset does: no zone
+# for the shared reading, where Linux reads the zone named Universal.
+check
+TZ= direct at 0
+[ "$(tr -d '\r' <"$work/out")" = "no zone" ] && [ "$(cat "$work/status")" = 3 ] ||
+    fail "TZ set but empty: the Windows probe wrote $(visible "$work/out")," \
+        "status $(cat "$work/status")"
 [ "$no_zone" -eq $((${#set_aside_tz_values[@]} + ${#tzdir_set_aside_values[@]})) ] ||
     fail "only $no_zone of the values that name no zone were found to name none"
 # Not vacuous: most zones of the sample change twice a year.
