@@ -225,12 +225,10 @@ TEST(utf8_to_utf16, refuses_text_that_is_not_utf8) {
         "\xFF",
         // Sequences cut short by the end, or by a byte that continues none.
         "\xC3",
-        "\xC3"
-        "A",
+        std::string("\xC3") + "A",
         "\xE6\x99",
         "\xF0\x9F\x98",
-        "\xF0\x9F\x98"
-        "8",
+        std::string("\xF0\x9F\x98") + "8",
         "\xE6\xC3\xA9",
         // Overlong forms: ASCII ('/', NUL) and the last code point of each
         // shorter length, in one byte more than they need.

@@ -61,8 +61,8 @@ bool type_at(const named_zone& zone, std::int64_t instant, local_type& type) {
         return false;
     const long long days = quorvel::hardening::days_from_civil(
         {fields.tm_year + 1900LL, fields.tm_mon + 1, fields.tm_mday});
-    const std::int64_t local =
-        days * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+    const std::int64_t local = days * 86400 + std::int64_t{fields.tm_hour} * 3600 +
+                               std::int64_t{fields.tm_min} * 60 + fields.tm_sec;
     type = {local - instant, fields.tm_isdst};
     return true;
 }
