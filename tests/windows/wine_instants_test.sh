@@ -63,15 +63,14 @@ done
 
 make_test_zones "$work"
 
-# compare_zone LABEL TZ TZDIR: the changes, then every field at each
-# instant around them and the yearly ones. Counts the changes found.
+# compare_zone LABEL TZ TZDIR: the changes, then every field around them,
+# at the yearly instants and at either end. Counts the changes found.
 changes_found=0
 compare_zone() {
-    local label=$1 tz=$2 tzdir=$3 instants
-    probe "$label" changes "$tz" "$tzdir" changes "$from" "$to"
-    read -r -a instants < <(grep -E '^-?[0-9]+ -?[0-9]+ -?[0-9]+$' "$work/changes.native" | tr '\n' ' ')
-    changes_found=$((changes_found + ${#instants[@]} / 3))
-    probe "$label" fields "$tz" "$tzdir" at "$from" "${instants[@]}" "${yearly[@]}" "$to"
+    local label=$1 tz=$2 tzdir=$3 count
+    probe "$label" fields "$tz" "$tzdir" changes "$from" "$to" "${yearly[@]}"
+    count=$(sed -n 's/^\([0-9]*\) changes$/\1/p' "$work/fields.native")
+    changes_found=$((changes_found + ${count:-0}))
 }
 
 no_zone=0

@@ -7,9 +7,14 @@
 //   quorvel_zone_probe table              the built-in table's release
 //   quorvel_zone_probe at INSTANT...      every field of the local time at
 //                                         each instant (seconds since the epoch)
-//   quorvel_zone_probe changes FROM TO    the instants around every change of
+//   quorvel_zone_probe changes FROM TO [INSTANT...]
+//                                         the instants around every change of
 //                                         offset or daylight flag in [FROM, TO],
-//                                         a line each, then "N changes"
+//                                         a line each, then "N changes", then
+//                                         every field at FROM, around each
+//                                         change, at each INSTANT and at TO:
+//                                         one process, as each run under Wine
+//                                         takes a while to start
 //
 // The zone is the one TZ and TZDIR name, read as the executable of this
 // platform reads them (zone_reader.hpp); `at` and `changes` print "no zone"
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -67,20 +73,26 @@ bool type_at(const named_zone& zone, std::int64_t instant, local_type& type) {
     return true;
 }
 
-int print_fields(const named_zone& zone, int count, char** instants) {
+void print_fields(const named_zone& zone, std::int64_t instant) {
+    std::tm t{};
+    if (!quorvel::tz::zone_time(zone, instant, t)) {
+        std::printf("%" PRId64 " out of range\n", instant);
+        return;
+    }
+    std::printf("%" PRId64 " %d %d %d %d %d %d %d %d %d\n", instant, t.tm_year, t.tm_mon, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday, t.tm_yday, t.tm_isdst);
+}
+
+// The instants of the arguments, appended to `instants`; false for one
+// that is no number.
+bool parse_instants(int count, char** texts, std::vector<std::int64_t>& instants) {
     for (int i = 0; i < count; ++i) {
         std::int64_t instant = 0;
-        std::tm t{};
-        if (!parse_instant(instants[i], instant))
-            return bad_usage;
-        if (!quorvel::tz::zone_time(zone, instant, t)) {
-            std::printf("%" PRId64 " out of range\n", instant);
-            continue;
-        }
-        std::printf("%" PRId64 " %d %d %d %d %d %d %d %d %d\n", instant, t.tm_year, t.tm_mon,
-                    t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday, t.tm_yday, t.tm_isdst);
+        if (!parse_instant(texts[i], instant))
+            return false;
+        instants.push_back(instant);
     }
-    return 0;
+    return true;
 }
 
 // The first instant in (before, after] whose type differs from before's,
@@ -100,32 +112,49 @@ std::int64_t first_change(const named_zone& zone, std::int64_t before, std::int6
     return after;
 }
 
-// An hour's steps: no zone changes twice within one.
-int print_changes(const named_zone& zone, std::int64_t from, std::int64_t to) {
+// The changes in [from, to], found in an hour's steps (no zone changes twice
+// within one); false when an instant is out of range.
+bool find_changes(const named_zone& zone, std::int64_t from, std::int64_t to,
+                  std::vector<std::int64_t>& changes) {
     constexpr std::int64_t step = 3600;
     local_type previous{};
     if (!type_at(zone, from, previous))
-        return bad_usage;
-    int count = 0;
+        return false;
     for (std::int64_t at = from; at < to;) {
         const std::int64_t next = at + step < to ? at + step : to;
         local_type type{};
         if (!type_at(zone, next, type))
-            return bad_usage;
-        if (type != previous) {
-            const std::int64_t change = first_change(zone, at, next);
-            std::printf("%" PRId64 " %" PRId64 " %" PRId64 "\n", change - 1, change, change + 1);
-            ++count;
-        }
+            return false;
+        if (type != previous)
+            changes.push_back(first_change(zone, at, next));
         previous = type;
         at = next;
     }
-    std::printf("%d changes\n", count);
+    return true;
+}
+
+int print_changes(const named_zone& zone, std::int64_t from, std::int64_t to,
+                  const std::vector<std::int64_t>& instants) {
+    std::vector<std::int64_t> changes;
+    if (!find_changes(zone, from, to, changes))
+        return bad_usage;
+    for (const std::int64_t change : changes)
+        std::printf("%" PRId64 " %" PRId64 " %" PRId64 "\n", change - 1, change, change + 1);
+    std::printf("%zu changes\n", changes.size());
+    print_fields(zone, from);
+    for (const std::int64_t change : changes) {
+        for (const std::int64_t instant : {change - 1, change, change + 1})
+            print_fields(zone, instant);
+    }
+    for (const std::int64_t instant : instants)
+        print_fields(zone, instant);
+    print_fields(zone, to);
     return 0;
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: quorvel_zone_probe table | at INSTANT... | changes FROM TO\n");
+    std::fprintf(
+        stderr, "usage: quorvel_zone_probe table | at INSTANT... | changes FROM TO [INSTANT...]\n");
     return bad_usage;
 }
 
@@ -139,17 +168,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool at = argc >= 2 && std::strcmp(argv[1], "at") == 0;
-    const bool changes = argc == 4 && std::strcmp(argv[1], "changes") == 0;
-    std::int64_t from = 0;
-    std::int64_t to = 0;
-    if (changes && (!parse_instant(argv[2], from) || !parse_instant(argv[3], to)))
-        return usage();
-    if (!at && !changes)
+    const bool changes = argc >= 4 && std::strcmp(argv[1], "changes") == 0;
+    // at: the instants; changes: FROM, TO and the instants.
+    std::vector<std::int64_t> instants;
+    if ((!at && !changes) || !parse_instants(argc - 2, argv + 2, instants))
         return usage();
     named_zone zone;
     if (!find_named_zone(zone)) {
         std::printf("no zone\n");
         return no_zone;
     }
-    return at ? print_fields(zone, argc - 2, argv + 2) : print_changes(zone, from, to);
+    if (changes)
+        return print_changes(zone, instants[0], instants[1],
+                             std::vector<std::int64_t>(instants.begin() + 2, instants.end()));
+    for (const std::int64_t instant : instants)
+        print_fields(zone, instant);
+    return 0;
 }
