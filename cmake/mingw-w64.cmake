@@ -18,3 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Smallest code: each executable must stay within 64 KiB with the built-in
+# zone table (24 KB of data) in it. -O2 left the x86 one 1 KB short of
+# that, -Os gives 55 KB (x64) and 58 KB (x86), for a few hundred
+# instructions more in a run that Windows' process start dwarfs.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for Release builds")

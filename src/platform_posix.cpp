@@ -1,10 +1,9 @@
 #include "platform.hpp"
 
 #include "local_time.hpp"
-#include "zone_reader_posix.hpp"
+#include "zone_reader.hpp"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <time.h>
 
 namespace quorvel::platform {
@@ -24,9 +23,7 @@ bool read_local_time(tm& now) {
     // The zone is read here rather than by the C library, which need not be
     // the system's own: a static executable carries its own C library, and
     // that one may read TZ in ways the system's `date` does not.
-    const tz::zone_settings settings{getenv("TZ"), getenv("TZDIR"), tz::system_zone,
-                                     tz::system_zone_folder, read_link_target};
-    return tz::local_time(clock.tv_sec, settings, read_file_start, now);
+    return tz::local_time(clock.tv_sec, zone_settings_from_environment(), read_file_start, now);
 }
 
 } // namespace quorvel::platform

@@ -1,9 +1,10 @@
 #include "platform.hpp"
 
-#include "crt_time_zone.hpp"
-#include "utf16.hpp"
+#include "local_time.hpp"
+#include "zone_reader.hpp"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -11,27 +12,23 @@ namespace quorvel::platform {
 
 namespace {
 
-// An environment variable holds at most 32,767 UTF-16 units, three UTF-8
-// bytes each at most.
-char tz_utf8[3 * 32767 + 1];
+// time() returns -1 both on failure and for the second before the epoch;
+// errno tells the two apart.
+bool read_clock(time_t& seconds) {
+    errno = 0;
+    seconds = time(nullptr);
+    return seconds != static_cast<time_t>(-1) || errno == 0;
+}
 
-// The C runtime reads TZ only in its own form and misreads anything else
-// without a word: MSYS2 and Cygwin shells export zone names such as
-// Europe/Berlin, which it takes as zone "Eur", offset 0, with US daylight
-// saving. Such a TZ is set aside for this run, so that the zone set in
-// Windows applies. TZ is read as UTF-16, before any best-fit mapping could
-// turn lookalike characters into a form that passes.
-void set_aside_unreadable_tz() {
-    const wchar_t* tz = _wgetenv(L"TZ");
-    if (tz == nullptr || *tz == L'\0')
-        return;
-    size_t length = 0;
-    if (utf16_to_utf8(tz, tz_utf8, sizeof tz_utf8, length) && is_crt_time_zone(tz_utf8))
-        return;
-    // Removes TZ from the runtime's environments and the process's; nothing
-    // better can be done if it fails.
+// The zone set in Windows, for a TZ that is unset or names no zone. Such a
+// TZ is removed for this run first, since the C runtime would read it in
+// its own way without a word: Europe/Berln as zone "Eur", offset 0, with
+// US daylight saving.
+bool windows_local_time(time_t seconds, tm& now) {
+    // Nothing better can be done if this fails.
     static_cast<void>(_putenv("TZ="));
     _tzset();
+    return localtime_s(&now, &seconds) == 0;
 }
 
 } // namespace
@@ -41,14 +38,15 @@ void prepare_output() {
 }
 
 bool read_local_time(tm& now) {
-    set_aside_unreadable_tz();
-    // time() returns -1 both on failure and for the second before the epoch;
-    // errno tells the two apart.
-    errno = 0;
-    const time_t seconds = time(nullptr);
-    if (seconds == static_cast<time_t>(-1) && errno != 0)
+    time_t seconds = 0;
+    if (!read_clock(seconds))
         return false;
-    return localtime_s(&now, &seconds) == 0;
+    // TZ is read as on every other system, by the shared code: a zone file
+    // under TZDIR, a zone of the built-in table, or a rule string.
+    tz::named_zone zone;
+    if (tz::find_zone(zone_settings_from_environment(), read_file_start, zone))
+        return tz::zone_time(zone, static_cast<int64_t>(seconds), now);
+    return windows_local_time(seconds, now);
 }
 
 } // namespace quorvel::platform

@@ -46,6 +46,58 @@ bool append_code_point(unsigned long code_point, char* out, size_t capacity, siz
     return true;
 }
 
+// The byte count of a UTF-8 sequence that starts with `lead`; 0 for a byte
+// that starts none (a continuation byte, or 0xF8 and above).
+size_t sequence_size(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC0)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    return lead < 0xF8 ? 4 : 0;
+}
+
+// The code point of the well-formed UTF-8 sequence at `text` and its length
+// in `size`; false for an ill-formed one: a stray continuation byte, a
+// sequence cut short (by the NUL too), an overlong form, a surrogate, or a
+// value past U+10FFFF.
+bool decode_utf8(const unsigned char* text, unsigned long& code_point, size_t& size) {
+    // By length: the bits of the lead byte that belong to the code point,
+    // and the least code point that needs that length.
+    constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    constexpr unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    size = sequence_size(text[0]);
+    if (size == 0)
+        return false;
+    code_point = text[0] & lead_bits[size];
+    for (size_t i = 1; i < size; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            return false;
+        code_point = (code_point << 6) | (text[i] & 0x3F);
+    }
+    return code_point >= least[size] && code_point <= 0x10FFFF && !is_high_surrogate(code_point) &&
+           !is_low_surrogate(code_point);
+}
+
+// Appends one code point's UTF-16 units; false when they do not fit before
+// the unit kept for the NUL.
+bool append_units(unsigned long code_point, wchar_t* out, size_t capacity, size_t& used) {
+    const size_t count = code_point < 0x10000 ? 1 : 2;
+    if (capacity - used < count + 1)
+        return false;
+    if (count == 1) {
+        out[used++] = static_cast<wchar_t>(code_point);
+        return true;
+    }
+    const unsigned long above_plane = code_point - 0x10000;
+    out[used++] = static_cast<wchar_t>(0xD800 + (above_plane >> 10));
+    out[used++] = static_cast<wchar_t>(0xDC00 + (above_plane & 0x3FF));
+    return true;
+}
+
 } // namespace
 
 bool utf16_to_utf8(const wchar_t* text, char* out, size_t capacity, size_t& length) {
@@ -73,6 +125,27 @@ bool utf16_to_utf8(const wchar_t* text, char* out, size_t capacity, size_t& leng
         }
     }
     out[used] = '\0';
+    length = used;
+    return true;
+}
+
+bool utf8_to_utf16(const char* text, wchar_t* out, size_t capacity, size_t& length) {
+    length = 0;
+    if (capacity == 0)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t used = 0;
+    while (*bytes != 0) {
+        unsigned long code_point = 0;
+        size_t size = 0;
+        if (!decode_utf8(bytes, code_point, size) ||
+            !append_units(code_point, out, capacity, used)) {
+            out[0] = L'\0';
+            return false;
+        }
+        bytes += size;
+    }
+    out[used] = L'\0';
     length = used;
     return true;
 }

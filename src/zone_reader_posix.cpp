@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace quorvel::platform {
@@ -25,6 +26,11 @@ ssize_t read_up_to(int file, unsigned char* buffer, size_t capacity) {
 }
 
 } // namespace
+
+tz::zone_settings zone_settings_from_environment() {
+    return {getenv("TZ"), getenv("TZDIR"), tz::system_zone, tz::system_zone_folder,
+            read_link_target};
+}
 
 tz::file_read read_file_start(const char* path, unsigned char* buffer, size_t capacity,
                               size_t& size) {

@@ -167,5 +167,130 @@ TEST(utf16_to_utf8, refuses_what_does_not_fit_instead_of_cutting_it_short) {
     }
 }
 
+std::wstring to_utf16(const std::string& text) {
+    std::vector<wchar_t> out(text.size() + 1, L'x');
+    size_t length = 99;
+    EXPECT_TRUE(utf8_to_utf16(text.c_str(), out.data(), out.size(), length)) << text;
+    EXPECT_EQ(out[length], L'\0');
+    return std::wstring(out.data(), length);
+}
+
+TEST(utf8_to_utf16, decodes_each_length_of_sequence) {
+    // The first and last code point of each length, and the surrogate
+    // pairs of those above the basic plane.
+    const std::vector<conversion> table = {
+        {L"", ""},
+        {L"Europe/Berlin", "Europe/Berlin"},
+        {L"\x7F", "\x7F"},
+        {L"\x80", "\xC2\x80"},
+        {L"\x7FF", "\xDF\xBF"},
+        {L"\x800", "\xE0\xA0\x80"},
+        {L"\xD7FF", "\xED\x9F\xBF"},
+        {L"\xE000", "\xEE\x80\x80"},
+        {L"\xFFFF", "\xEF\xBF\xBF"},
+        {L"\xD800\xDC00", "\xF0\x90\x80\x80"},
+        {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {L"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
+        // A folder of any name joined to a zone name, as a path is made.
+        {L"C:\\Zon\xE9s \x6642\xD83D\xDE00/Europe/Berlin",
+         "C:\\Zon\xC3\xA9s \xE6\x99\x82\xF0\x9F\x98\x80/Europe/Berlin"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(to_utf16(row.utf8), row.utf16) << row.utf8;
+}
+
+TEST(utf8_to_utf16, gives_back_every_unit_utf16_to_utf8_was_given) {
+    // Every unit that is no surrogate, and a pair for each high surrogate
+    // with the low surrogates at either end.
+    std::vector<std::wstring> texts;
+    for (wchar_t unit = 1; unit <= 0xFFFF; ++unit) {
+        if (unit < 0xD800 || unit > 0xDFFF)
+            texts.emplace_back(1, unit);
+    }
+    for (wchar_t high = 0xD800; high <= 0xDBFF; ++high) {
+        for (const wchar_t low : {0xDC00, 0xDFFF})
+            texts.push_back({high, low});
+    }
+    for (const std::wstring& text : texts)
+        ASSERT_EQ(to_utf16(convert(text)), text) << static_cast<unsigned long>(text[0]);
+}
+
+TEST(utf8_to_utf16, refuses_text_that_is_not_utf8) {
+    const std::vector<std::string> table = {
+        // Continuation bytes with no lead, and bytes no sequence starts with.
+        "\x80",
+        "\xBF",
+        "8\x80:00",
+        "\xF8\x88\x80\x80\x80",
+        "\xFF",
+        // Sequences cut short by the end, or by a byte that continues none.
+        "\xC3",
+        std::string("\xC3") + "A",
+        "\xE6\x99",
+        "\xF0\x9F\x98",
+        std::string("\xF0\x9F\x98") + "8",
+        "\xE6\xC3\xA9",
+        // Overlong forms: ASCII ('/', NUL) and the last code point of each
+        // shorter length, in one byte more than they need.
+        "\xC0\xAF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x80\xAF",
+        "\xE0\x9F\xBF",
+        "\xF0\x80\x80\xAF",
+        "\xF0\x8F\xBF\xBF",
+        // Surrogates, which UTF-8 never holds, alone and as a pair.
+        "\xED\xA0\x80",
+        "\xED\xAF\xBF",
+        "\xED\xB0\x80",
+        "\xED\xBF\xBF",
+        "\xED\xA0\xBD\xED\xB8\x80",
+        // Past U+10FFFF.
+        "\xF4\x90\x80\x80",
+        "\xF7\xBF\xBF\xBF",
+        // A good start does not save a bad end.
+        "Europe/Berlin\xFF",
+    };
+    for (const std::string& text : table) {
+        std::vector<wchar_t> out(text.size() + 2, L'x');
+        size_t length = 99;
+        EXPECT_FALSE(utf8_to_utf16(text.c_str(), out.data(), out.size(), length)) << text;
+        EXPECT_EQ(length, 0U) << text;
+        EXPECT_EQ(out[0], L'\0') << text;
+    }
+}
+
+TEST(utf8_to_utf16, refuses_what_does_not_fit_instead_of_cutting_it_short) {
+    struct room {
+        std::string utf8;
+        size_t capacity;
+        bool fits;
+    };
+    const std::vector<room> table = {
+        {"Tokyo", 6, true},
+        {"Tokyo", 5, false}, // no room for the NUL
+        {"", 1, true},
+        {"", 0, false},
+        {"\xE6\x99\x82", 2, true},
+        {"\xE6\x99\x82", 1, false},
+        {"\xF0\x9F\x98\x80", 3, true},
+        {"\xF0\x9F\x98\x80", 2, false}, // half a pair would fit
+        {"8\xF0\x9F\x98\x80", 3, false},
+    };
+    for (const auto& row : table) {
+        std::vector<wchar_t> out(row.capacity + 1, L'x');
+        size_t length = 99;
+        EXPECT_EQ(utf8_to_utf16(row.utf8.c_str(), out.data(), row.capacity, length), row.fits)
+            << row.utf8 << " in " << row.capacity;
+        if (!row.fits) {
+            EXPECT_EQ(length, 0U);
+            EXPECT_EQ(out[row.capacity], L'x');
+            if (row.capacity > 0) {
+                EXPECT_EQ(out[0], L'\0');
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvel

@@ -238,6 +238,9 @@ A value that starts with / is a zone file, read as it stands.|A value that start
 The check needs the zone database: on a machine without one it refuses every name, although the zones built into quorvel answer for them.|The check needs the zone database: on a machine without one it refuses every name, although Quorvel knows them all
 its first type of standard time before its first change|before a zone's first change, and in a zone without changes, its first type of standard time
 its footer rule after its last change|the footer rule after its last change
+since Windows keeps no zone files|Windows keeps no zone files
+the C runtime's own form (TZ=EST5EDT, TZ=IST-5:30) included|The C runtime's own form, `tzn[+|-]hh[:mm[:ss]][dzn]`, is one of them
+With TZ unset or empty, the time zone is the one set in Windows|`TZ` unset or empty: the zone set in Windows
 PAIRS
 
 finish "$blocks_run example blocks of the manual pages"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows executable's PE headers, read byte by byte: the format and CPU
-# of its target, stripped, and the oldest Windows it starts on.
+# of its target, stripped, and the oldest Windows it starts on; and its
+# size.
 # Usage: pe_header_test.sh quorvel.exe TARGET
 # TARGET: x86_64 (a PE32+ for x86-64) or x86 (a PE32 for i386).
 set -u
@@ -60,5 +61,11 @@ versions="$(u16 $((pe + 24 + 40))).$(u16 $((pe + 24 + 42))) $(u16 $((pe + 24 + 4
 check
 grep -q 'supportedOS Id="{e2011457-1546-43c5-a5fe-008deee3d3f0}"' "$manifest" ||
     fail "the manifest no longer names Vista first: update the PE versions in src/windows.cmake"
+
+# At most 64 KiB with the built-in zone table: a byte more is a fault to
+# look into, as the size goal of the Linux executables is.
+check
+size=$(stat -c %s "$exe")
+[ "$size" -le 65536 ] || fail "$exe is $size bytes, more than 64 KiB"
 
 finish "$target PE headers"

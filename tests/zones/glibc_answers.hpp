@@ -9,7 +9,7 @@
 #include "local_fields.hpp"
 
 #include "local_time.hpp"
-#include "zone_reader_posix.hpp"
+#include "zone_reader.hpp"
 
 #include <cstdint>
 #include <cstdlib>
