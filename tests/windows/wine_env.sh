@@ -5,6 +5,9 @@
 # prefix and the home Wine links its user folders to are both in DIR.
 export WINEPREFIX="$dir/prefix"
 export HOME="$dir/home"
+# Debian's wineserver makes a folder of its own under TMPDIR each time it
+# starts, and leaves it behind: in DIR, it goes when the prefix does.
+export TMPDIR="$dir/tmp"
 export WINEARCH=$arch
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts, no desktop menu entries.

@@ -32,16 +32,24 @@ probe() {
     [ "$tzdir" = "$empty" ] || windows_tzdir=$(windows_path "$tzdir")
     TZ=$tz TZDIR=$tzdir "$native" "$@" >"$work/$name.native" 2>&1
     echo "status $?" >>"$work/$name.native"
-    if [ -n "$windows_tzdir" ]; then
-        TZ=$tz TZDIR=$windows_tzdir direct "$@"
-    else
-        TZ=$tz direct "$@"
-    fi
+    # The probe always writes to stdout: an empty one is Wine's rare
+    # failure to start a program, even where it wrote to stderr.
+    local attempt
+    for attempt in 1 2 3; do
+        if [ -n "$windows_tzdir" ]; then
+            TZ=$tz TZDIR=$windows_tzdir direct "$@"
+        else
+            TZ=$tz direct "$@"
+        fi
+        [ -s "$work/out" ] && break
+        echo "attempt $attempt of $label: nothing on stdout; stderr: $(cat "$work/err")"
+    done
     tr -d '\r' <"$work/out" >"$work/$name.windows"
     echo "status $(cat "$work/status")" >>"$work/$name.windows"
     cmp -s "$work/$name.native" "$work/$name.windows" ||
         fail "$label, $1: the Windows probe differs from the native one:" \
-            "$(diff "$work/$name.native" "$work/$name.windows" | head -8)"
+            "$(diff "$work/$name.native" "$work/$name.windows" | grep '^[<>]' | sort -k1,1 -s |
+                awk '$1 != last { n = 0; last = $1 } n++ < 4')" "; stderr: $(cat "$work/err")"
 }
 
 empty=$work/empty

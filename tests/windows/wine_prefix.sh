@@ -47,7 +47,7 @@ setup)
         exit 1
     fi
     rm -rf "$dir"
-    mkdir -p "$HOME"
+    mkdir -p "$HOME" "$TMPDIR"
     started=$(date +%s)
     if ! "$wine" wineboot --init >"$dir/wineboot.log" 2>&1; then
         echo "wineboot failed:"
