@@ -79,6 +79,17 @@ struct row {
     const char* why;
 };
 
+// Each row's local hour at noon UTC, and the one file it asks for.
+template <std::size_t count> void expect_each_reads_one_file(const row (&rows)[count]) {
+    for (const row& r : rows) {
+        asked.clear();
+        std::tm out{};
+        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
+        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
+        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
+    }
+}
+
 class tz_lookup : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -167,13 +178,7 @@ TEST_F(tz_lookup, the_built_in_zone_stands_in_for_a_missing_file_only) {
          "an absolute path without a zoneinfo folder names no zone of the table"},
         {nullptr, nullptr, 12, "/etc/localtime", "no system zone: UTC"},
     };
-    for (const row& r : rows) {
-        asked.clear();
-        std::tm out{};
-        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
-        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
-        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
-    }
+    expect_each_reads_one_file(rows);
     // The whole record, daylight flag included, at an instant of summer time.
     std::tm out{};
     ASSERT_TRUE(local_time(1782907200, {"Europe/Berlin", nullptr}, fake_read, out)); // 07-01 12:00Z
@@ -237,13 +242,7 @@ TEST_F(tz_lookup, every_spelling_and_path_of_a_missing_zone_names_it) {
         {"localtime", nullptr, 12, "/usr/share/zoneinfo/localtime", "the system's zone by name"},
         {"posixrules", nullptr, 12, "/usr/share/zoneinfo/posixrules", "glibc's default rules"},
     };
-    for (const row& r : rows) {
-        asked.clear();
-        std::tm out{};
-        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
-        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
-        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
-    }
+    expect_each_reads_one_file(rows);
 }
 
 // A file that exists is read by the path as given, whatever zone its
@@ -261,13 +260,7 @@ TEST_F(tz_lookup, a_file_that_exists_wins_over_the_name_its_path_spells) {
         {"posix/Europe/Madrid", nullptr, 12, "/usr/share/zoneinfo/posix/Europe/Madrid",
          "unreadable"},
     };
-    for (const row& r : rows) {
-        asked.clear();
-        std::tm out{};
-        ASSERT_TRUE(local_time(noon, {r.tz, r.tzdir}, fake_read, out)) << r.why;
-        EXPECT_EQ(out.tm_hour, r.hour) << r.why;
-        EXPECT_EQ(asked, std::vector<std::string>{r.path}) << r.why;
-    }
+    expect_each_reads_one_file(rows);
 }
 
 // Without a folder the table alone answers, for a spelling of any length;
