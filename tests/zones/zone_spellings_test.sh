@@ -52,7 +52,8 @@ with_database_cases() {
 
 # The database hidden in two namespaces, one for each kind of link.
 hidden_database_cases() {
-    cp -a "$zoneinfo" "$work/database" || fail "cannot copy $zoneinfo"
+    # Owners are not kept: see zone_system_test.sh.
+    cp -R "$zoneinfo" "$work/database" || fail "cannot copy $zoneinfo"
     local kind target
     for kind in relative absolute; do
         target=$zoneinfo/Europe/Berlin
