@@ -149,10 +149,17 @@ std::vector<std::int64_t> model_changes(const rule_model& m, long long from_year
 // reading a second either side.
 std::vector<std::int64_t> compared_instants(const zone_env& env, long long from_year,
                                             const std::vector<std::int64_t>& changes) {
+    const std::int64_t from = utc_instant(from_year, 1, 1);
+    const std::int64_t to = utc_instant(last_year + 1, 1, 1);
     std::vector<std::int64_t> instants;
-    for (const std::int64_t change : changes)
+    // A change outside the years compared may be a bound such as INT64_MAX,
+    // which a second more would carry past the type.
+    for (const std::int64_t change : changes) {
+        if (change < from - 1 || change > to)
+            continue;
         for (const std::int64_t step : {-1, 0, 1})
             instants.push_back(change + step);
+    }
     for (long long year = from_year; year <= last_year; ++year) {
         const std::int64_t new_year = utc_instant(year, 1, 1);
         for (std::int64_t hour = -26; hour <= 26; hour += 2)
@@ -162,8 +169,6 @@ std::vector<std::int64_t> compared_instants(const zone_env& env, long long from_
             for (const std::int64_t step : {-1, 1})
                 instants.push_back(turn + step);
     }
-    const std::int64_t from = utc_instant(from_year, 1, 1);
-    const std::int64_t to = utc_instant(last_year + 1, 1, 1);
     instants.erase(std::remove_if(instants.begin(), instants.end(),
                                   [=](std::int64_t t) { return t < from || t >= to; }),
                    instants.end());
