@@ -37,6 +37,11 @@ bool is_leap_year(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
+int days_in_month(int64_t year, int month) {
+    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
+}
+
 int64_t days_from_civil(civil_date date) {
     const int64_t year = date.month <= 2 ? date.year - 1 : date.year;
     const int64_t era = floor_div(year, 400);

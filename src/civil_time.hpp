@@ -18,6 +18,9 @@ constexpr bool in_range(int64_t seconds) {
 
 bool is_leap_year(int64_t year);
 
+// The days of `month` (1 to 12) in `year`.
+int days_in_month(int64_t year, int month);
+
 // Division that rounds towards minus infinity, so that an instant before the
 // epoch falls on the day (or year) it lies in.
 int64_t floor_div(int64_t value, int64_t divisor);

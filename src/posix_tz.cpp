@@ -180,11 +180,6 @@ rule_fault read_daylight_part(cursor& at, posix_rule& rule) {
     return read_rule_day(at, rule.end, rule_fault::end_day, rule_fault::end_time);
 }
 
-int month_length(int64_t year, int month) {
-    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && civil::is_leap_year(year) ? 29 : lengths[month - 1];
-}
-
 // Days from the epoch to the rule's day in `year`. Each year of a rule
 // string is found anew on every run, so it takes one calendar conversion.
 int64_t day_in_year(const rule_day& day, int64_t year) {
@@ -195,7 +190,7 @@ int64_t day_in_year(const rule_day& day, int64_t year) {
         return january_first + day.day - 1 + (day.day >= 60 && civil::is_leap_year(year) ? 1 : 0);
     }
     const int64_t first = civil::days_from_civil({year, day.month, 1});
-    const int64_t next_month = first + month_length(year, day.month);
+    const int64_t next_month = first + civil::days_in_month(year, day.month);
     int64_t result =
         first + (day.day - civil::weekday_of_day(first) + 7) % 7 + int64_t{day.week - 1} * 7;
     while (result >= next_month)

@@ -1,5 +1,6 @@
 #include "zone_file.hpp"
 
+#include "big_endian.hpp"
 #include "civil_time.hpp"
 #include "posix_tz.hpp"
 
@@ -11,37 +12,6 @@ namespace {
 
 constexpr size_t header_size = 44;
 constexpr unsigned type_size = 6;
-
-// Big-endian whatever the host's byte order. Every transition is read on
-// each run, so where the compiler offers it an instant is one load and a
-// byte swap rather than eight loads.
-uint32_t big_endian_32(const unsigned char* at) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t raw;
-    memcpy(&raw, at, sizeof raw);
-    return __builtin_bswap32(raw);
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    uint32_t raw;
-    memcpy(&raw, at, sizeof raw);
-    return raw;
-#else
-    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
-#endif
-}
-
-uint64_t big_endian_64(const unsigned char* at) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t raw;
-    memcpy(&raw, at, sizeof raw);
-    return __builtin_bswap64(raw);
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    uint64_t raw;
-    memcpy(&raw, at, sizeof raw);
-    return raw;
-#else
-    return uint64_t{big_endian_32(at)} << 32 | big_endian_32(at + 4);
-#endif
-}
 
 int64_t read_signed(const unsigned char* at, unsigned width) {
     if (width == 4)

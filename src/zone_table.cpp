@@ -1,5 +1,7 @@
 #include "zone_table.hpp"
 
+#include "big_endian.hpp"
+
 #include <string.h>
 
 namespace quorvel::tz {
@@ -14,14 +16,6 @@ constexpr size_t entry_record = 2;  // end of the entry
 constexpr size_t entry_head = 2;    // type count, change count
 constexpr size_t change_size = 5;   // instant, type
 constexpr size_t type_size = 6;
-
-unsigned read_16(const unsigned char* at) {
-    return unsigned{at[0]} << 8 | at[1];
-}
-
-uint32_t read_32(const unsigned char* at) {
-    return uint32_t{read_16(at)} << 16 | read_16(at + 2);
-}
 
 // A run of records, each `stride` bytes, whose first two bytes say where
 // the record's part of a pool ends: the part starts where the record
@@ -39,8 +33,8 @@ struct extent {
 // The part of record `index`, or false when it ends before it starts or
 // past the pool.
 bool extent_of(const record_run& run, size_t index, extent& out) {
-    out.start = index == 0 ? 0 : read_16(run.records + (index - 1) * run.stride);
-    out.end = read_16(run.records + index * run.stride);
+    out.start = index == 0 ? 0 : big_endian_16(run.records + (index - 1) * run.stride);
+    out.end = big_endian_16(run.records + index * run.stride);
     return out.start <= out.end && out.end <= run.limit;
 }
 
@@ -59,13 +53,13 @@ struct table_parts {
 bool split_table(const unsigned char* table, size_t size, table_parts& parts) {
     if (size < header_size)
         return false;
-    parts.start = read_32(table + 8);
-    parts.folder_count = read_16(table + 12);
-    const size_t name_count = read_16(table + 14);
-    parts.entry_count = read_16(table + 16);
-    const size_t folder_text_size = read_16(table + 18);
-    const size_t name_text_size = read_16(table + 20);
-    const size_t entry_pool_size = read_16(table + 22);
+    parts.start = big_endian_32(table + 8);
+    parts.folder_count = big_endian_16(table + 12);
+    const size_t name_count = big_endian_16(table + 14);
+    parts.entry_count = big_endian_16(table + 16);
+    const size_t folder_text_size = big_endian_16(table + 18);
+    const size_t name_text_size = big_endian_16(table + 20);
+    const size_t entry_pool_size = big_endian_16(table + 22);
     const size_t needed = header_size + parts.folder_count * folder_record +
                           name_count * name_record + parts.entry_count * entry_record +
                           folder_text_size + name_text_size + entry_pool_size;
@@ -170,7 +164,7 @@ zone_fault read_entry(const table_parts& parts, size_t number, zone_data& zone) 
     zone.time_count = static_cast<uint32_t>(time_count);
     zone.type_count = static_cast<uint32_t>(type_count);
     zone.times = entry + entry_head;
-    zone.indices = zone.times + time_count * 4;
+    zone.indices = zone.times + time_count * zone.width;
     zone.types = zone.indices + time_count;
     // Types carry no names: one designation character stands for all.
     const zone_fault fault = check_zone(zone, 1);
