@@ -223,11 +223,14 @@ for target in "${windows_targets[@]}"; do
             fail "$windows: $file is not CR LF text: $(visible "$text")"
     done
     # The project's text but for the links' targets, which lead to the
-    # names in the zip (dist_links_test.sh follows them).
+    # names in the zip (dist_links_test.sh follows them), and the link texts
+    # that name a file, which name its .txt file there: [LICENSE.txt] and
+    # [page.txt] are read back as [LICENSE] and [page.md].
     for file in README.md:README.txt LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt \
         $(for page in "${doc_pages[@]}"; do echo "$page:${page%.md}.txt"; done); do
         check
-        cmp -s <(sed 's/\r$//; s/](\([^)]*\))/]()/g' "$work/$windows/${file#*:}") \
+        cmp -s <(sed 's/\r$//; s/](\([^)]*\))/]()/g; s/\[LICENSE\.txt\]()/[LICENSE]()/g
+                s/\[\([^]`]*\)\.txt\]()/[\1.md]()/g' "$work/$windows/${file#*:}") \
             <(sed 's/](\([^)]*\))/]()/g' "$repo/${file%%:*}") ||
             fail "$windows: ${file#*:} is not the project's ${file%%:*}"
     done
