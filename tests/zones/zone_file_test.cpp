@@ -256,6 +256,20 @@ TEST(zone_file, a_leap_table_that_starts_part_way_through) {
     expect_wall(at(file.bytes(), 1600000026), {2020, 9, 13, 12, 26, 40, 0}, "one taken away");
 }
 
+TEST(zone_file, a_last_record_that_repeats_the_correction_marks_the_expiry_only) {
+    // Version 4 may end the leap table with a record whose correction is
+    // the one before it: the table's expiry date, where no second is
+    // inserted (1798761600 is 2027-01-01 00:00 UTC).
+    tzif file;
+    file.version = '4';
+    file.types = {{0, false, 0}};
+    file.leaps = {{1483228826, 27}, {1798761627, 27}};
+    file.footer = "";
+    expect_wall(at(file.bytes(), 1798761626), {2026, 12, 31, 23, 59, 59, 0}, "before");
+    expect_wall(at(file.bytes(), 1798761627), {2027, 1, 1, 0, 0, 0, 0}, "the expiry");
+    expect_wall(at(file.bytes(), 1798761628), {2027, 1, 1, 0, 0, 1, 0}, "after");
+}
+
 TEST(zone_file, inserted_seconds_at_offsets_of_odd_seconds) {
     // The inserted second repeats the local second before it, one on, as
     // glibc shows it: the clock never runs backwards, whatever the offset.
