@@ -16,6 +16,11 @@ repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 # dpkg-deb -c, date and lintian show times in the local zone; the package's
 # times are checked in UTC, whatever zone the machine is in.
 export TZ=UTC0
+# dpkg-deb makes a folder in TMPDIR for each control field it shows, and
+# lintian its scratch files (mldbm-elf-*), which it leaves behind: all go
+# to the test's own folder, not to /tmp.
+mkdir -p "$work/tmp"
+export TMPDIR=$work/tmp
 
 for tool in dpkg dpkg-deb dpkg-parsechangelog readelf gzip md5sum; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (Debian packages: dpkg-dev, binutils)"
@@ -116,7 +121,7 @@ fi
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 [ -z "$(field Homepage)" ] || fail "Homepage: $(field Homepage)"
 check
-summary=$(field Description | head -n 1)
+summary=$(field Description | sed -n 1p)
 long=$(field Description | sed 1d)
 { [ -n "$summary" ] && [ "$(printf '%s\n' "$long" | wc -l)" -ge 2 ]; } ||
     fail "Description: $(field Description)"
@@ -253,12 +258,9 @@ fi
 # compiler cannot see, so _FORTIFY_SOURCE has nothing to check and leaves it
 # a plain read(); lintian cannot tell that from a build without the flag (tools/build-deb.sh takes the flags from
 # dpkg-buildflags with hardening=+all).
-# Its scratch files (mldbm-elf-*, which it leaves behind) go to the test's
-# own folder, not to /tmp.
 if command -v lintian >/dev/null 2>&1; then
     check
-    mkdir -p "$work/lintian-tmp"
-    TMPDIR=$work/lintian-tmp lintian --info --display-info --pedantic --fail-on error,warning "$deb" \
+    lintian --info --display-info --pedantic --fail-on error,warning "$deb" \
         >"$work/lintian.txt" 2>"$work/lintian.err"
     status=$?
     cat "$work/lintian.txt"
